@@ -1,0 +1,281 @@
+// The concrete actions. Each has a static create(); "by" actions and the
+// compositions of them have a reverse().
+#pragma once
+
+#include "engine/Action.h"
+#include "engine/Types.h"
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Node;
+class Sprite;
+class ProgressBar;
+
+class MoveTo : public ActionInterval {
+public:
+    static RefPtr<MoveTo> create(float duration, Vec2 to);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+    RefPtr<Action> clone() const override;
+protected:
+    MoveTo(float d, Vec2 to) : ActionInterval(d), to_(to) {}
+    Vec2 from_, to_;
+};
+
+class MoveBy : public ActionInterval {
+public:
+    static RefPtr<MoveBy> create(float duration, Vec2 delta);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+    RefPtr<Action> clone() const override;
+    RefPtr<Action> reverse() const override;
+protected:
+    MoveBy(float d, Vec2 delta) : ActionInterval(d), delta_(delta) {}
+    Vec2 from_, delta_;
+};
+
+class ScaleTo : public ActionInterval {
+public:
+    static RefPtr<ScaleTo> create(float duration, float s) { return create(duration, s, s); }
+    static RefPtr<ScaleTo> create(float duration, float sx, float sy);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+    RefPtr<Action> clone() const override;
+protected:
+    ScaleTo(float d, float sx, float sy) : ActionInterval(d), toX_(sx), toY_(sy) {}
+    float fromX_ = 1, fromY_ = 1, toX_, toY_;
+};
+
+class ScaleBy : public ActionInterval {
+public:
+    static RefPtr<ScaleBy> create(float duration, float s) { return create(duration, s, s); }
+    static RefPtr<ScaleBy> create(float duration, float sx, float sy);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+    RefPtr<Action> clone() const override;
+    RefPtr<Action> reverse() const override;
+protected:
+    ScaleBy(float d, float sx, float sy) : ActionInterval(d), byX_(sx), byY_(sy) {}
+    float fromX_ = 1, fromY_ = 1, byX_, byY_;
+};
+
+class RotateTo : public ActionInterval {
+public:
+    static RefPtr<RotateTo> create(float duration, float degrees);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+    RefPtr<Action> clone() const override;
+protected:
+    RotateTo(float d, float deg) : ActionInterval(d), to_(deg) {}
+    float from_ = 0, to_;
+};
+
+class RotateBy : public ActionInterval {
+public:
+    static RefPtr<RotateBy> create(float duration, float degrees);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+    RefPtr<Action> clone() const override;
+    RefPtr<Action> reverse() const override;
+protected:
+    RotateBy(float d, float deg) : ActionInterval(d), by_(deg) {}
+    float from_ = 0, by_;
+};
+
+class FadeTo : public ActionInterval {
+public:
+    static RefPtr<FadeTo> create(float duration, uint8_t opacity);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+    RefPtr<Action> clone() const override;
+protected:
+    FadeTo(float d, uint8_t o) : ActionInterval(d), to_(o) {}
+    uint8_t from_ = 255, to_;
+};
+
+class FadeIn : public FadeTo {
+public:
+    static RefPtr<FadeIn> create(float duration);
+    RefPtr<Action> clone() const override;
+    RefPtr<Action> reverse() const override;
+protected:
+    explicit FadeIn(float d) : FadeTo(d, 255) {}
+};
+
+class FadeOut : public FadeTo {
+public:
+    static RefPtr<FadeOut> create(float duration);
+    RefPtr<Action> clone() const override;
+    RefPtr<Action> reverse() const override;
+protected:
+    explicit FadeOut(float d) : FadeTo(d, 0) {}
+};
+
+class DelayTime : public ActionInterval {
+public:
+    static RefPtr<DelayTime> create(float duration);
+    void update(float) override {}
+    RefPtr<Action> clone() const override;
+    RefPtr<Action> reverse() const override;
+protected:
+    explicit DelayTime(float d) : ActionInterval(d) {}
+};
+
+// Runs its parts one after the other; the time a part leaves unused goes to
+// the next one within the same step.
+class Sequence : public ActionInterval {
+public:
+    static RefPtr<Sequence> create(std::vector<RefPtr<FiniteTimeAction>> actions);
+    void startWithTarget(Node* target) override;
+    float step(float dt) override;
+    bool isDone() const override;
+    void stop() override;
+    void update(float) override {}
+    float timeToNextEvent() const override;
+    RefPtr<Action> clone() const override;
+    RefPtr<Action> reverse() const override; // reversed parts in reverse order
+protected:
+    explicit Sequence(std::vector<RefPtr<FiniteTimeAction>> actions);
+    std::vector<RefPtr<FiniteTimeAction>> actions_;
+    size_t current_ = 0;
+    bool started_ = false;
+};
+
+// Runs its parts together; ends with the longest.
+class Spawn : public ActionInterval {
+public:
+    static RefPtr<Spawn> create(std::vector<RefPtr<FiniteTimeAction>> actions);
+    void startWithTarget(Node* target) override;
+    float step(float dt) override;
+    bool isDone() const override;
+    void stop() override;
+    void update(float) override {}
+    float timeToNextEvent() const override;
+    RefPtr<Action> clone() const override;
+    RefPtr<Action> reverse() const override;
+protected:
+    explicit Spawn(std::vector<RefPtr<FiniteTimeAction>> actions);
+    std::vector<RefPtr<FiniteTimeAction>> actions_;
+    std::vector<bool> done_;
+};
+
+// Runs an action `times` times in a row.
+class Repeat : public ActionInterval {
+public:
+    static RefPtr<Repeat> create(const RefPtr<FiniteTimeAction>& action, unsigned times);
+    void startWithTarget(Node* target) override;
+    float step(float dt) override;
+    bool isDone() const override;
+    void stop() override;
+    void update(float) override {}
+    float timeToNextEvent() const override;
+    RefPtr<Action> clone() const override;
+    RefPtr<Action> reverse() const override;
+protected:
+    Repeat(const RefPtr<FiniteTimeAction>& action, unsigned times);
+    RefPtr<FiniteTimeAction> inner_;
+    unsigned times_, done_ = 0;
+};
+
+class RepeatForever : public Action {
+public:
+    static RefPtr<RepeatForever> create(const RefPtr<FiniteTimeAction>& action);
+    void startWithTarget(Node* target) override;
+    float step(float dt) override;
+    bool isDone() const override { return false; }
+    void stop() override;
+    float timeToNextEvent() const override;
+    RefPtr<Action> clone() const override;
+    RefPtr<Action> reverse() const override;
+protected:
+    explicit RepeatForever(const RefPtr<FiniteTimeAction>& action) : inner_(action) {}
+    RefPtr<FiniteTimeAction> inner_;
+};
+
+class CallFunc : public ActionInstant {
+public:
+    static RefPtr<CallFunc> create(std::function<void()> fn);
+    void execute() override;
+    RefPtr<Action> clone() const override;
+    RefPtr<Action> reverse() const override { return clone(); }
+protected:
+    explicit CallFunc(std::function<void()> fn) : fn_(std::move(fn)) {}
+    std::function<void()> fn_;
+};
+
+// Call-back that receives the node running it.
+class CallFuncN : public ActionInstant {
+public:
+    static RefPtr<CallFuncN> create(std::function<void(Node*)> fn);
+    void execute() override;
+    RefPtr<Action> clone() const override;
+    RefPtr<Action> reverse() const override { return clone(); }
+protected:
+    explicit CallFuncN(std::function<void(Node*)> fn) : fn_(std::move(fn)) {}
+    std::function<void(Node*)> fn_;
+};
+
+class Show : public ActionInstant {
+public:
+    static RefPtr<Show> create();
+    void execute() override;
+    RefPtr<Action> clone() const override;
+    RefPtr<Action> reverse() const override;
+};
+
+class Hide : public ActionInstant {
+public:
+    static RefPtr<Hide> create();
+    void execute() override;
+    RefPtr<Action> clone() const override;
+    RefPtr<Action> reverse() const override;
+};
+
+// Removes the node from its parent, with clean-up (deferred safely: the
+// node stays alive until the action machinery lets go of it).
+class RemoveSelf : public ActionInstant {
+public:
+    static RefPtr<RemoveSelf> create();
+    void execute() override;
+    RefPtr<Action> clone() const override;
+};
+
+// A frame animation: pictures shown one after the other on a Sprite.
+struct Animation {
+    std::vector<std::string> frames; // picture file names
+    float delayPerUnit = 0.1f;       // seconds each frame is shown
+    bool restoreOriginalFrame = false;
+};
+
+class Animate : public ActionInterval {
+public:
+    static RefPtr<Animate> create(const Animation& animation);
+    void startWithTarget(Node* target) override; // target must be a Sprite
+    void update(float t) override;
+    void stop() override;
+    RefPtr<Action> clone() const override;
+protected:
+    explicit Animate(const Animation& a);
+    Animation animation_;
+    std::string originalFrame_;
+    int shown_ = -1;
+};
+
+// Moves a ProgressBar's percentage (0 to 100) to a value.
+class ProgressTo : public ActionInterval {
+public:
+    static RefPtr<ProgressTo> create(float duration, float percent);
+    void startWithTarget(Node* target) override; // target must be a ProgressBar
+    void update(float t) override;
+    RefPtr<Action> clone() const override;
+protected:
+    ProgressTo(float d, float p) : ActionInterval(d), to_(p) {}
+    float from_ = 0, to_;
+};
+
+} // namespace eng

@@ -1,0 +1,83 @@
+// The director runs the scenes and the frame loop.
+//
+// Scene changes asked for at any time (inside a touch handler, a timer, an
+// action's call-back) are queued and take effect at one defined point of
+// the frame: at the start of the next drawScene(), before timers and
+// actions run. So a call-back never sees its own scene torn down under it.
+#pragma once
+
+#include "engine/Scene.h"
+
+#include <vector>
+
+namespace eng {
+
+class Director {
+public:
+    Director();
+    ~Director();
+
+    // The current world's director.
+    static Director* getInstance();
+
+    // --- view ---
+    Size getVisibleSize() const { return designSize_; }     // exact fit: the whole design area
+    Vec2 getVisibleOrigin() const { return Vec2(0, 0); }
+    Size getWinSize() const { return designSize_; }
+    void setDesignResolutionSize(float w, float h);
+    Size getFrameSize() const { return frameSize_; }         // window or screen pixels
+    void setFrameSize(Size s) { frameSize_ = s; }
+    // Exact fit: design point from a frame pixel (origin top left, y down) and back.
+    Vec2 frameToDesign(Vec2 framePixel) const;
+    Vec2 designToFrame(Vec2 designPoint) const;
+    void setAnimationInterval(double seconds) { interval_ = seconds; }
+    double getAnimationInterval() const { return interval_; }
+
+    // --- scenes ---
+    void runWithScene(const RefPtr<Scene>& scene);
+    void replaceScene(const RefPtr<Scene>& scene);
+    void pushScene(const RefPtr<Scene>& scene);
+    void popScene();
+    void end();
+    bool hasEnded() const { return ended_; }
+    Scene* getRunningScene() const;
+    size_t sceneStackSize() const { return stack_.size(); }
+
+    // --- frame loop ---
+    // One frame: apply queued scene changes, run per-frame updates, timers
+    // and actions for dt seconds. Does nothing while stopped.
+    void mainLoop(float dt);
+    // Stopping (app in the background) freezes timers, actions and drawing.
+    void stopAnimation() { stopped_ = true; }
+    void startAnimation() { stopped_ = false; }
+    bool isAnimationStopped() const { return stopped_; }
+    // Applies queued scene changes now (the frame point mainLoop uses).
+    void applyPendingSceneChanges();
+    bool hasPendingSceneChange() const { return !pending_.empty(); }
+    // Seconds of game time since the world began (sum of unstopped dts).
+    double getTotalTime() const { return totalTime_; }
+    unsigned getFrameCount() const { return frames_; }
+
+    // Draws the running scene (and a running transition) into `renderer`.
+    void drawScene(Renderer& renderer);
+
+private:
+    enum class Op { Run, Replace, Push, Pop, End };
+    struct Pending {
+        Op op;
+        RefPtr<Scene> scene;
+    };
+    void setNextScene(const RefPtr<Scene>& next, bool cleanupOld);
+
+    Size designSize_{800, 1280};
+    Size frameSize_{800, 1280};
+    double interval_ = 1.0 / 60.0;
+    std::vector<RefPtr<Scene>> stack_;
+    std::vector<Pending> pending_;
+    bool stopped_ = false;
+    bool ended_ = false;
+    double totalTime_ = 0;
+    unsigned frames_ = 0;
+};
+
+} // namespace eng

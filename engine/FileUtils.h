@@ -1,0 +1,41 @@
+// Finding files: asset search paths in order, full paths, existence, and
+// the writable folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class FileUtils {
+public:
+    FileUtils();
+    static FileUtils* getInstance(); // the current world's
+
+    // Relative search paths are taken from the asset root; absolute ones as they are.
+    void setSearchPaths(const std::vector<std::string>& paths);
+    const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+    void addSearchPath(const std::string& path);
+
+    // Root for relative search paths: $ORBLIX_ASSETS, else the build's asset folder.
+    void setAssetRoot(const std::string& root) { assetRoot_ = root; }
+    const std::string& getAssetRoot() const { return assetRoot_; }
+
+    // Full path of `name` in the first search path that has it; `name`
+    // itself when absolute and present; "" when found nowhere.
+    std::string fullPathForFilename(const std::string& name) const;
+    bool isFileExist(const std::string& name) const;
+    std::string getStringFromFile(const std::string& name) const;
+    std::vector<unsigned char> getDataFromFile(const std::string& name) const;
+
+    // The game's writable folder (the data dir), with a trailing slash.
+    std::string getWritablePath() const;
+    void setWritablePath(const std::string& path) { writablePath_ = path; }
+
+private:
+    std::string assetRoot_;
+    std::vector<std::string> searchPaths_;
+    std::string writablePath_;
+};
+
+} // namespace eng

@@ -1,0 +1,70 @@
+// The persistent key-value store for player settings and progress.
+//
+// Crash safety: every set* is its own committed transaction in an SQLite
+// database in WAL mode, and a batch (beginBatch/commitBatch) commits as one
+// transaction. A process killed at any moment leaves, on the next open,
+// the values of the last completed commit, never a broken store. Reads are
+// served from an in-memory copy loaded at open.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct sqlite3;
+
+namespace eng {
+
+class KeyValueStore {
+public:
+    // Opens (creating when needed) the store file; on failure the store
+    // works in memory only and says so once in the log.
+    explicit KeyValueStore(const std::string& path);
+    // In memory only (tests that need no file).
+    KeyValueStore();
+    ~KeyValueStore();
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    // The current world's store.
+    static KeyValueStore* getInstance();
+
+    int getIntegerForKey(const std::string& key, int fallback = 0) const;
+    double getDoubleForKey(const std::string& key, double fallback = 0) const;
+    float getFloatForKey(const std::string& key, float fallback = 0) const;
+    bool getBoolForKey(const std::string& key, bool fallback = false) const;
+    std::string getStringForKey(const std::string& key, const std::string& fallback = "") const;
+    bool hasKey(const std::string& key) const;
+
+    void setIntegerForKey(const std::string& key, int value);
+    void setDoubleForKey(const std::string& key, double value);
+    void setFloatForKey(const std::string& key, float value);
+    void setBoolForKey(const std::string& key, bool value);
+    void setStringForKey(const std::string& key, const std::string& value);
+    void deleteKey(const std::string& key);
+
+    // Groups the writes until commitBatch into one transaction (nestable).
+    void beginBatch();
+    void commitBatch();
+    // Kept for callers that flush explicitly; writes are already durable.
+    void flush() {}
+
+    const std::string& path() const { return path_; }
+    bool isPersistent() const { return db_ != nullptr; }
+
+private:
+    void write(const std::string& key, const std::string& type, const std::string& value);
+    std::optional<std::pair<std::string, std::string>> find(const std::string& key) const;
+
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    int batchDepth_ = 0;
+    std::map<std::string, std::pair<std::string, std::string>> values_; // key -> (type, text)
+};
+
+// Where the game's store lives on Linux: $ORBLIX_DATA_DIR, else
+// $XDG_DATA_HOME/orblix, else ~/.local/share/orblix. The folder is created.
+std::string defaultDataDir();
+
+} // namespace eng

@@ -1,0 +1,48 @@
+// Pictures and their cache. A texture knows its file and its pixel size,
+// read from the real file; decoding the pixels is the drawing backend's
+// business. A missing or corrupt file gives an empty texture (size 0) and
+// one log line.
+#pragma once
+
+#include "engine/Ref.h"
+#include "engine/Types.h"
+
+#include <map>
+#include <string>
+
+namespace eng {
+
+class Texture : public Ref {
+public:
+    const std::string& getName() const { return name_; }     // as asked for ("ball1.png")
+    const std::string& getPath() const { return path_; }     // full path, "" when missing
+    Size getContentSize() const { return size_; }
+    bool isEmpty() const { return size_.width <= 0 || size_.height <= 0; }
+    // Backend data (for example a GPU texture), owned by the backend.
+    void* backendHandle = nullptr;
+
+private:
+    friend class TextureCache;
+    std::string name_, path_;
+    Size size_;
+};
+
+// Reads width and height from a PNG or JPEG header, validating the PNG's
+// structure; false for anything else or anything broken.
+bool readImageSize(const std::string& path, int& width, int& height);
+
+class TextureCache {
+public:
+    static TextureCache* getInstance(); // the current world's
+    // Loads (once) or returns the cached texture; never null (empty on failure).
+    RefPtr<Texture> addImage(const std::string& name);
+    // Drops textures that only the cache still holds.
+    void removeUnusedTextures();
+    void removeAllTextures();
+    size_t size() const { return textures_.size(); }
+
+private:
+    std::map<std::string, RefPtr<Texture>> textures_;
+};
+
+} // namespace eng

@@ -1,0 +1,75 @@
+// The world: every engine service of one run (director, scheduler, actions,
+// events, notifications, store, files, textures, audio, random source).
+// Exactly one world is current; the services' getInstance() statics return
+// the current world's. Tests build a fresh world for every test, so nothing
+// leaks from one test into the next.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace eng {
+
+class Director;
+class Scheduler;
+class ActionManager;
+class EventDispatcher;
+class NotificationCenter;
+class KeyValueStore;
+class FileUtils;
+class TextureCache;
+class Audio;
+class AudioBackend;
+class RandomSource;
+
+struct WorldOptions {
+    // Folder of the key-value store; "" keeps the store in memory only.
+    std::string dataDir;
+    // 0: the cryptographic source; otherwise a seeded generator.
+    uint64_t seed = 0;
+    // Asset root for relative search paths; "" uses $ORBLIX_ASSETS or the built-in one.
+    std::string assetRoot;
+};
+
+class World {
+public:
+    explicit World(const WorldOptions& options = {});
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The current world (the most recently built one still alive).
+    static World* current();
+
+    Director& director() { return *director_; }
+    Scheduler& scheduler() { return *scheduler_; }
+    ActionManager& actions() { return *actions_; }
+    EventDispatcher& events() { return *events_; }
+    NotificationCenter& notifications() { return *notifications_; }
+    KeyValueStore& store() { return *store_; }
+    FileUtils& files() { return *files_; }
+    TextureCache& textures() { return *textures_; }
+    Audio& audio() { return *audio_; }
+    RandomSource& random() { return *random_; }
+
+    // Installs an audio backend (owned); the default plays nothing.
+    void setAudioBackend(std::unique_ptr<AudioBackend> backend);
+    void setRandomSource(std::unique_ptr<RandomSource> source);
+
+private:
+    World* previous_;
+    std::unique_ptr<AudioBackend> audioBackend_;
+    std::unique_ptr<RandomSource> random_;
+    std::unique_ptr<KeyValueStore> store_;
+    std::unique_ptr<FileUtils> files_;
+    std::unique_ptr<TextureCache> textures_;
+    std::unique_ptr<Audio> audio_;
+    std::unique_ptr<NotificationCenter> notifications_;
+    std::unique_ptr<EventDispatcher> events_;
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<ActionManager> actions_;
+    std::unique_ptr<Director> director_; // last: scenes go before the services they use
+};
+
+} // namespace eng

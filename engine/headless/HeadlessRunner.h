@@ -1,0 +1,74 @@
+// The headless backend: a world driven by a deterministic clock, with
+// injected touches and keys and queries over the node tree.
+#pragma once
+
+#include "engine/Director.h"
+#include "engine/Renderer.h"
+#include "engine/World.h"
+
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Label;
+class Sprite;
+
+class HeadlessRunner {
+public:
+    explicit HeadlessRunner(const WorldOptions& options = {});
+    ~HeadlessRunner();
+
+    World& world() { return world_; }
+    Director& director() { return world_.director(); }
+
+    // --- clock ---
+    static constexpr float kFrame = 1.0f / 60.0f;
+    // One frame of dt seconds (draws into a null renderer too).
+    void step(float dt = kFrame);
+    // Advances by t seconds in frames of at most `frame`.
+    void advance(float seconds, float frame = kFrame);
+    // Jumps to the next event (earliest timer or action event), but at most
+    // `maxSeconds`; frames with per-frame updates fall back to kFrame steps.
+    // Returns the time advanced.
+    float advanceToNextEvent(float maxSeconds = 60.0f);
+    // Advances event by event until `done()` or the limit; true if done.
+    template <class F>
+    bool advanceUntil(F&& done, float maxSeconds)
+    {
+        float t = 0;
+        while (!done() && t < maxSeconds) t += advanceToNextEvent(maxSeconds - t);
+        return done();
+    }
+    double now() const { return world_.director().getTotalTime(); }
+
+    // --- input (design space, origin bottom left) ---
+    void touchBegan(Vec2 p, int id = 0);
+    void touchMoved(Vec2 p, int id = 0);
+    void touchEnded(Vec2 p, int id = 0);
+    // Began then ended at p, with a frame step after each.
+    void tap(Vec2 p);
+    // Began at a, moved in `steps` to b, ended at b.
+    void drag(Vec2 a, Vec2 b, int steps = 4);
+    void pressKey(KeyCode key); // pressed then released
+    void backKey() { pressKey(KeyCode::Back); }
+
+    // --- reading the tree of the running scene ---
+    Node* root() const;
+    Node* findByName(const std::string& name) const;
+    Node* findByTag(int tag) const;
+    std::vector<Node*> findAllByType(const std::string& typeName) const;
+    // Texts of every visible label, in drawing order.
+    std::vector<std::string> visibleTexts() const;
+    bool isTextVisible(const std::string& text) const;
+    // Picture names of every visible sprite, in drawing order.
+    std::vector<std::string> visiblePictures() const;
+    // World-space centre of a node's content.
+    static Vec2 worldCenter(const Node* node);
+
+private:
+    World world_;
+    NullRenderer renderer_;
+};
+
+} // namespace eng

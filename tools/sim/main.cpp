@@ -1,0 +1,63 @@
+// orblix-sim: runs the real game headless from the command line.
+#include "tools/sim/SimCommand.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+std::map<std::string, SimCommand>& commands()
+{
+    static std::map<std::string, SimCommand> all;
+    return all;
+}
+
+bool hasFlag(const std::vector<std::string>& args, const std::string& flag)
+{
+    for (const auto& a : args)
+        if (a == flag) return true;
+    return false;
+}
+
+std::string flagValue(const std::vector<std::string>& args, const std::string& flag,
+                      const std::string& fallback)
+{
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == flag) return args[i + 1];
+    return fallback;
+}
+
+} // namespace sim
+
+static void printHelp()
+{
+    std::printf("orblix-sim: the Orblix game, headless.\n\n"
+                "Usage: orblix-sim COMMAND [flags]\n\n"
+                "Level numbers are level indexes, 0 to 290; the player sees index + 1.\n\n"
+                "Commands:\n");
+    for (const auto& [name, cmd] : sim::commands())
+        std::printf("  %-10s %s\n             %s\n", name.c_str(), cmd.summary.c_str(),
+                    cmd.usage.c_str());
+}
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        printHelp();
+        return args.empty() ? 2 : 0;
+    }
+    auto it = sim::commands().find(args[0]);
+    if (it == sim::commands().end()) {
+        std::fprintf(stderr, "orblix-sim: unknown command '%s' (try --help)\n", args[0].c_str());
+        return 2;
+    }
+    args.erase(args.begin());
+    if (sim::hasFlag(args, "--help")) {
+        std::printf("orblix-sim %s: %s\n  %s\n", it->first.c_str(), it->second.summary.c_str(),
+                    it->second.usage.c_str());
+        return 0;
+    }
+    return it->second.run(args);
+}
