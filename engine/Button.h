@@ -4,6 +4,15 @@
 // call-back once, on release inside it. Hidden and disabled buttons (or
 // buttons under a hidden parent) take no touches. The group swallows the
 // touches it takes, so whatever is behind it does not see them.
+//
+// The look: the disabled picture when disabled, else the selected picture
+// while pressed or while set selected (a check box that is on), else the
+// normal one. Pressing never changes isSelected(), so a selected button
+// that is pressed and let go outside keeps its look.
+//
+// Inside a table view, a press that turns into a drag is handed to the
+// table (the button lets go without firing and the table scrolls), and a
+// button scrolled out of the table's box takes no touches.
 #pragma once
 
 #include "engine/Event.h"
@@ -15,31 +24,51 @@
 
 namespace eng {
 
+class TableView;
+
 class ImageButton : public Node {
 public:
     using Callback = std::function<void(Ref* sender)>;
     // selected defaults to normal; disabled defaults to selected.
     static RefPtr<ImageButton> create(const std::string& normal, const std::string& selected = "",
                                       const std::string& disabled = "", Callback cb = nullptr);
+    bool initWithImages(const std::string& normal, const std::string& selected,
+                        const std::string& disabled, Callback cb);
     void setCallback(Callback cb) { callback_ = std::move(cb); }
     void setEnabled(bool e);
     bool isEnabled() const { return enabled_; }
     void setSelected(bool s);
     bool isSelected() const { return selected_; }
-    // Fires the call-back as a release inside would.
+    // Fires the call-back as a release inside would (a toggling button
+    // flips its selected state first).
     void activate();
-    Sprite* getNormalImage() const { return normal_.get(); }
+    Sprite* getNormalImage() const { return normalImage_.get(); }
+    Sprite* getSelectedImage() const { return selectedImage_.get(); }
+    Sprite* getDisabledImage() const { return disabledImage_.get(); }
     void setNormalImage(const std::string& file);
+    // The picture shown now.
+    Sprite* currentImage() const;
+    // The press look, set by the group while a touch holds the button.
+    void setPressed(bool p) { pressed_ = p; }
+    bool isPressed() const { return pressed_; }
+    // A toggling button flips isSelected() on every activation (check boxes).
+    void setToggles(bool t) { toggles_ = t; }
+    bool toggles() const { return toggles_; }
+    // Hit test in world space against the content box.
+    bool containsWorldPoint(Vec2 world) const;
+
     const char* typeName() const override { return "ImageButton"; }
     std::string displayedPicture() const override;
+    void draw(Renderer& renderer, const Affine& world, uint8_t opacity) override;
 
     ImageButton() = default;
 
 private:
     void updateLook();
-    RefPtr<Sprite> normal_, selected_, disabled_;
+    RefPtr<Sprite> normalImage_, selectedImage_, disabledImage_;
     Callback callback_;
     bool enabled_ = true, selected_ = false;
+    bool pressed_ = false, toggles_ = false;
 };
 
 // A group of buttons sharing one touch listener (swallowing).
@@ -52,13 +81,19 @@ public:
     const char* typeName() const override { return "ButtonGroup"; }
     void onEnter() override;
     void onExit() override;
+    // The button a touch held now, if any.
+    ImageButton* pressedButton() const { return pressed_.get(); }
 
     ButtonGroup() = default;
 
 private:
     ImageButton* buttonAt(Vec2 world) const;
+    bool touchBegan(Touch* touch);
+    void touchMoved(Touch* touch);
+    void touchEnded(Touch* touch, bool cancelled);
     RefPtr<TouchListener> listener_;
-    ImageButton* pressed_ = nullptr;
+    WeakPtr<ImageButton> pressed_;
+    WeakPtr<TableView> scroller_; // the table that took over a dragged press
     bool enabled_ = true;
 };
 

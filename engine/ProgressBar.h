@@ -28,7 +28,7 @@ public:
     // 0 (empty) to 100 (full); values outside are clamped.
     void setPercentage(float percent);
     float getPercentage() const { return percentage_; }
-    // Fills from the far end instead (the bar shrinks towards the mid point).
+    // Fills from the other side: the mid point is mirrored on the axes that change.
     void setReverseDirection(bool reverse) { reverse_ = reverse; }
     bool isReverseDirection() const { return reverse_; }
 

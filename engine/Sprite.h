@@ -5,13 +5,15 @@
 #include "engine/Node.h"
 #include "engine/Texture.h"
 
+#include <vector>
+
 namespace eng {
 
 class Sprite : public Node {
 public:
     static RefPtr<Sprite> create(); // no picture
     static RefPtr<Sprite> create(const std::string& file);
-    bool init() override { return true; }
+    bool init() override; // anchor at the centre
     bool initWithFile(const std::string& file);
 
     // Changes the picture; content size follows the new picture.
@@ -24,6 +26,8 @@ public:
     Color3B getColor() const { return color_; }
     void setFlippedX(bool f) { flipX_ = f; }
     void setFlippedY(bool f) { flipY_ = f; }
+    bool isFlippedX() const { return flipX_; }
+    bool isFlippedY() const { return flipY_; }
 
     const char* typeName() const override { return "Sprite"; }
     std::string displayedPicture() const override { return getFileName(); }
@@ -45,7 +49,16 @@ public:
     // in picture pixels; 0 means a third of the picture.
     static RefPtr<NineSliceSprite> create(const std::string& file, float insetX = 0,
                                           float insetY = 0);
+    bool init() override; // anchor at the centre
     void setPreferredSize(Size s) { setContentSize(s); }
+    void setColor(Color3B c) { color_ = c; }
+    Color3B getColor() const { return color_; }
+    // The nine parts as drawn: source rectangles in picture pixels (origin
+    // top left) and destinations in content space; empty parts are left out.
+    struct Slice {
+        Rect src, dst;
+    };
+    std::vector<Slice> slices() const;
     Texture* getTexture() const { return texture_.get(); }
     float insetX() const { return insetX_; }
     float insetY() const { return insetY_; }
@@ -58,6 +71,7 @@ public:
 
 private:
     RefPtr<Texture> texture_;
+    Color3B color_;
     float insetX_ = 0, insetY_ = 0;
 };
 
