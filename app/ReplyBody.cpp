@@ -1,0 +1,27 @@
+#include "app/ReplyBody.h"
+
+ReplyBody::ReplyBody(const std::string& json)
+{
+    doc_.Parse(json.c_str(), json.size());
+    if (doc_.HasParseError()) doc_.SetNull();
+}
+
+const rapidjson::Value* ReplyBody::member(const char* name) const
+{
+    if (!doc_.IsObject()) return nullptr;
+    auto it = doc_.FindMember(name);
+    return it == doc_.MemberEnd() ? nullptr : &it->value;
+}
+
+std::string ReplyBody::text(const char* name) const
+{
+    const rapidjson::Value* v = member(name);
+    if (!v || !v->IsString()) return {};
+    return std::string(v->GetString(), v->GetStringLength());
+}
+
+int ReplyBody::integer(const char* name, int fallback) const
+{
+    const rapidjson::Value* v = member(name);
+    return v && v->IsInt() ? v->GetInt() : fallback;
+}

@@ -1,0 +1,246 @@
+#include "app/gameData.h"
+
+#include "app/ReplyBody.h"
+#include "app/gameSound.h"
+#include "engine/Audio.h"
+#include "engine/KeyValueStore.h"
+#include "engine/NotificationCenter.h"
+#include "engine/World.h"
+#include "host/JSONX.h"
+#include "host/ReplyEnvelope.h"
+#include "host/javaInvoke.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+eng::RefPtr<gameData> gameData::mydata;
+bool gameData::bAdSupported = true;
+int gameData::DownloadMarket = 1;
+int gameData::inAppMarket = gameData::DownloadMarket;
+const char* const gameData::packageID = "com.qv.orblix";
+#ifndef ORBLIX_SUPPORT_ID
+#define ORBLIX_SUPPORT_ID "318204"
+#endif
+const char* const gameData::supportID = ORBLIX_SUPPORT_ID;
+const char* const gameData::gameName = "qorlix";
+
+namespace {
+
+eng::KeyValueStore& store()
+{
+    return *eng::KeyValueStore::getInstance();
+}
+
+eng::NotificationCenter& notifications()
+{
+    return eng::World::current()->notifications();
+}
+
+// The whole-number value at the start of a host text, 0 when there is none,
+// kept within int range.
+long long leadingInteger(const std::string& text)
+{
+    errno = 0;
+    long long v = std::strtoll(text.c_str(), nullptr, 10);
+    if (errno == ERANGE) v = text.find('-') != std::string::npos ? LLONG_MIN : LLONG_MAX;
+    return v;
+}
+
+int saturatingAdd(int a, long long b)
+{
+    long long sum = static_cast<long long>(a) + b;
+    if (sum > INT_MAX) return INT_MAX;
+    if (sum < INT_MIN) return INT_MIN;
+    return static_cast<int>(sum);
+}
+
+} // namespace
+
+gameData* gameData::getData()
+{
+    if (mydata) return mydata.get();
+    mydata = eng::makeRef<gameData>();
+    gameData* data = mydata.get();
+    data->load();
+    auto& center = notifications();
+    center.addObserver(
+        data, [data](const eng::NotificationCenter::Object& o) { data->dataRecieved(o); },
+        "datarecieved");
+    center.addObserver(
+        data, [data](const eng::NotificationCenter::Object& o) { data->inAppRecieved(o); },
+        "assigninapp");
+    center.addObserver(
+        data, [data](const eng::NotificationCenter::Object& o) { data->appSettingsParse(o); },
+        "httpresponse");
+    return data;
+}
+
+void gameData::destroyInstance()
+{
+    // Observers hold the record weakly: a dropped record is never called again.
+    if (mydata && eng::World::current()) notifications().removeAllObservers(mydata.get());
+    mydata.reset();
+}
+
+void gameData::load()
+{
+    const auto& s = store();
+    drops = s.getIntegerForKey("drops", 5);
+    currentLevel = 0;
+    level = s.getIntegerForKey("level", 0);
+    lives = s.getIntegerForKey("lives", bAdSupported ? 100 : 25);
+    coins = s.getIntegerForKey("coins", bAdSupported ? 50 : 25);
+    movesLeft = 0;
+    timeLeft = 0;
+    games = s.getDoubleForKey("games", 0);
+    score = s.getDoubleForKey("score", 0);
+    totalScore = s.getDoubleForKey("totalscore", 0);
+    levelScrollOffset = -1.0f;
+    bonusTime = s.getDoubleForKey("bonustime", 0);
+    wheelShow = s.getDoubleForKey("wheelshow", 0);
+    rateGameTime = s.getDoubleForKey("rategametime", 0);
+    duration = s.getIntegerForKey("duration", 0);
+    bonusNoti = s.getIntegerForKey("bonusnoti", 1);
+    pid = s.getStringForKey("pid", "");
+    uid = s.getStringForKey("uid", "");
+    pwd = s.getStringForKey("pwd", "");
+    pname = s.getStringForKey("pname", "");
+    devid = s.getStringForKey("devid", "");
+    name = s.getStringForKey("name", "");
+    city = s.getStringForKey("city", "");
+    country = s.getStringForKey("country", "");
+    soundEffect = s.getBoolForKey("soundeffect", true);
+    music = s.getBoolForKey("music", true);
+    sound = s.getBoolForKey("sound", true);
+    speakSound = s.getBoolForKey("speaksound", true);
+    musicVol = s.getFloatForKey("musicvol", 0.5f);
+    effectVol = s.getFloatForKey("effectvol", 0.5f);
+    referralKey = s.getStringForKey("referralkey", "");
+    referralUid = s.getStringForKey("referraluid", "");
+    referralBonus = s.getIntegerForKey("referralbonus", 0);
+    referralCount = 0;
+    bonusType = s.getIntegerForKey("bonustype", 1);
+    perReferralBonus = s.getIntegerForKey("perReferralBonus", 5);
+
+    gameSound::bMusic = music;
+    gameSound::bSound = sound;
+    gameSound::bEffect = soundEffect;
+    gameSound::musicVolume(musicVol);
+    gameSound::effectVolume(effectVol);
+}
+
+void gameData::save()
+{
+    auto& s = store();
+    // One transaction: a crash mid-save leaves the previous save whole.
+    s.beginBatch();
+    s.setIntegerForKey("level", level);
+    s.setIntegerForKey("drops", drops);
+    s.setDoubleForKey("games", games);
+    s.setDoubleForKey("score", score);
+    s.setDoubleForKey("totalscore", totalScore);
+    s.setDoubleForKey("bonustime", bonusTime);
+    s.setDoubleForKey("wheelshow", wheelShow);
+    s.setIntegerForKey("duration", duration);
+    s.setDoubleForKey("rategametime", rateGameTime);
+    s.setIntegerForKey("bonusnoti", bonusNoti);
+    s.setStringForKey("pid", pid);
+    s.setStringForKey("uid", uid);
+    s.setStringForKey("pwd", pwd);
+    s.setStringForKey("devid", devid);
+    s.setStringForKey("name", name);
+    s.setStringForKey("city", city);
+    s.setStringForKey("country", country);
+    s.setStringForKey("pname", pname);
+    s.setIntegerForKey("lives", lives);
+    s.setIntegerForKey("coins", coins);
+    s.setIntegerForKey("referralbonus", referralBonus);
+    s.setBoolForKey("speaksound", speakSound);
+    s.commitBatch();
+}
+
+void gameData::setSound(bool on)
+{
+    sound = on;
+    gameSound::bSound = on;
+    store().setBoolForKey("sound", on);
+    if (on) {
+        gameSound::loadSound();
+        // loadSound() resets both volumes to 0.5: put the player's back.
+        gameSound::musicVolume(musicVol);
+        gameSound::effectVolume(effectVol);
+        if (music) gameSound::playMusic(1);
+    } else {
+        eng::Audio::getInstance()->end();
+    }
+}
+
+void gameData::dataRecieved(const eng::NotificationCenter::Object& object)
+{
+    (void)object;
+}
+
+void gameData::inAppRecieved(const eng::NotificationCenter::Object& object)
+{
+    if (!object) return;
+    // A purchase credits a positive number of coins; any other text from
+    // the host (not a number, zero, negative) credits and announces nothing.
+    long long amount = leadingInteger(*object);
+    if (amount <= 0) return;
+    coins = saturatingAdd(coins, amount);
+    save();
+    notifications().postNotification("inapprecieved", *object);
+}
+
+void gameData::appSettingsParse(const eng::NotificationCenter::Object& object)
+{
+    if (!object) return;
+    const ServerReply reply = ServerReply::fromEnvelope(*object);
+    // "appsettings" and every other command or status: nothing here.
+    if (!reply.succeeded()) return;
+    if (reply.command != "referralKey" && reply.command != "referralbonus") return;
+    const ReplyBody body(reply.data);
+    auto& s = store();
+    if (reply.command == "referralKey") {
+        referralKey = body.text("key");
+        referralUid = body.text("uid");
+        bonusType = body.integer("type", 1);
+        perReferralBonus = body.integer("perreferral", 1);
+        s.beginBatch();
+        s.setStringForKey("referralkey", referralKey);
+        s.setStringForKey("referraluid", referralUid);
+        s.setIntegerForKey("bonustype", bonusType);
+        s.setIntegerForKey("referralbonus", referralBonus);
+        s.setIntegerForKey("perReferralBonus", perReferralBonus);
+        s.commitBatch();
+    } else if (reply.command == "referralbonus") {
+        referralBonus = body.integer("bonus", 0);
+        referralCount = body.integer("count", 0);
+        perReferralBonus = body.integer("perreferral", 1);
+        bonusType = body.integer("type", 1);
+        s.beginBatch();
+        s.setIntegerForKey("bonustype", bonusType);
+        s.setIntegerForKey("perReferralBonus", perReferralBonus);
+        if (referralBonus > 0) s.setIntegerForKey("referralbonus", referralBonus);
+        s.commitBatch();
+        if (referralBonus > 0) notifications().postNotification("referralAvailable", "");
+    }
+}
+
+void gameData::getReferralKey(const std::string& game)
+{
+    JSONX body;
+    body.add("game", game.c_str());
+    const std::string json = body.getJSON();
+    javaInvoke::executeHTTPRequest("referralKey", "/users.svc/Rest/key", json.c_str());
+}
+
+void gameData::getReferralBonus(const std::string& game, const std::string& key)
+{
+    JSONX body;
+    body.add("game", game.c_str());
+    body.add("key", key.c_str());
+    const std::string json = body.getJSON();
+    javaInvoke::executeHTTPRequest("referralbonus", "/users.svc/Rest/bonus", json.c_str());
+}

@@ -1,0 +1,106 @@
+// orblix-sim state: prints the game-state record as loading it from the
+// store leaves it, one JSON object whose members are the record's fields.
+#include "app/gameData.h"
+#include "engine/KeyValueStore.h"
+#include "engine/World.h"
+#include "tools/sim/SimCommand.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <cstdio>
+
+namespace {
+
+using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+
+void member(Writer& w, const char* name, int v)
+{
+    w.Key(name);
+    w.Int(v);
+}
+
+void member(Writer& w, const char* name, double v)
+{
+    w.Key(name);
+    w.Double(v);
+}
+
+void member(Writer& w, const char* name, bool v)
+{
+    w.Key(name);
+    w.Bool(v);
+}
+
+void member(Writer& w, const char* name, const std::string& v)
+{
+    w.Key(name);
+    w.String(v.c_str(), static_cast<rapidjson::SizeType>(v.size()));
+}
+
+std::string recordJson(const gameData& d)
+{
+    rapidjson::StringBuffer out;
+    Writer w(out);
+    w.StartObject();
+    member(w, "drops", d.drops);
+    member(w, "currentLevel", d.currentLevel);
+    member(w, "level", d.level);
+    member(w, "lives", d.lives);
+    member(w, "coins", d.coins);
+    member(w, "movesLeft", d.movesLeft);
+    member(w, "timeLeft", d.timeLeft);
+    member(w, "games", d.games);
+    member(w, "score", d.score);
+    member(w, "totalScore", d.totalScore);
+    member(w, "levelScrollOffset", static_cast<double>(d.levelScrollOffset));
+    member(w, "bonusTime", d.bonusTime);
+    member(w, "wheelShow", d.wheelShow);
+    member(w, "rateGameTime", d.rateGameTime);
+    member(w, "duration", d.duration);
+    member(w, "bonusNoti", d.bonusNoti);
+    member(w, "pid", d.pid);
+    member(w, "uid", d.uid);
+    // A stored password is never printed; only whether there is one shows.
+    member(w, "pwd", std::string(d.pwd.empty() ? "" : "********"));
+    member(w, "pname", d.pname);
+    member(w, "devid", d.devid);
+    member(w, "name", d.name);
+    member(w, "city", d.city);
+    member(w, "country", d.country);
+    member(w, "soundEffect", d.soundEffect);
+    member(w, "music", d.music);
+    member(w, "sound", d.sound);
+    member(w, "speakSound", d.speakSound);
+    member(w, "musicVol", static_cast<double>(d.musicVol));
+    member(w, "effectVol", static_cast<double>(d.effectVol));
+    member(w, "referralKey", d.referralKey);
+    member(w, "referralUid", d.referralUid);
+    member(w, "referralBonus", d.referralBonus);
+    member(w, "referralCount", d.referralCount);
+    member(w, "bonusType", d.bonusType);
+    member(w, "perReferralBonus", d.perReferralBonus);
+    w.EndObject();
+    return out.GetString();
+}
+
+int runState(const std::vector<std::string>& args)
+{
+    if (sim::hasFlag(args, "--data-dir") && sim::flagValue(args, "--data-dir").empty()) {
+        std::fprintf(stderr, "orblix-sim state: --data-dir needs a folder\n");
+        return 2;
+    }
+    eng::WorldOptions options;
+    options.dataDir = sim::flagValue(args, "--data-dir", eng::defaultDataDir());
+    eng::World world(options);
+    const std::string json = recordJson(*gameData::getData());
+    gameData::destroyInstance();
+    std::printf("%s\n", json.c_str());
+    return 0;
+}
+
+sim::SimCommandRegistrar
+    registrar("state", {"print the game-state record as the game loads it, as JSON",
+                        "[--data-dir DIR]  (default: the game's own data folder)", runState});
+
+} // namespace

@@ -1,0 +1,247 @@
+#include "ui/Orblixlevel.h"
+
+#include "app/gameData.h"
+#include "app/gameSound.h"
+#include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/KeyValueStore.h"
+#include "engine/World.h"
+#include "host/javaInvoke.h"
+#include "puzzle/Orblixgamescene.h"
+#include "ui/OrblixMenu.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+bool Orblixlevel::bFirst = true;
+
+namespace {
+
+constexpr size_t kExtraRows = 12;
+constexpr size_t kMaxRows = 97; // 97 x 3 = 291 levels
+constexpr float kTableTop = 92;
+constexpr float kTableHeightCut = 323;
+constexpr int kRowTag = 1;
+
+eng::NotificationCenter& notifications()
+{
+    return eng::World::current()->notifications();
+}
+
+float storedRatio(int level)
+{
+    return eng::KeyValueStore::getInstance()->getFloatForKey("level" + std::to_string(level), 0);
+}
+
+const char* starPicture(int stars)
+{
+    return stars == 1 ? "st_red.png" : stars == 2 ? "st_yellow.png" : "st_green.png";
+}
+
+} // namespace
+
+eng::RefPtr<Orblixlevel> Orblixlevel::create()
+{
+    return eng::createNode<Orblixlevel>();
+}
+
+eng::RefPtr<eng::Scene> Orblixlevel::scene()
+{
+    auto scene = eng::Scene::create();
+    if (auto layer = create()) scene->addChild(layer);
+    return scene;
+}
+
+Orblixlevel::~Orblixlevel()
+{
+    if (levelTable) {
+        levelTable->setDataSource(nullptr);
+        levelTable->setDelegate(nullptr);
+    }
+    if (eng::World::current()) notifications().removeAllObservers(this);
+}
+
+int Orblixlevel::starsForRatio(float best)
+{
+    if (best >= 2.5f) return 3;
+    if (best >= 1.75f) return 2;
+    if (best != 0) return 1;
+    return 0;
+}
+
+bool Orblixlevel::init()
+{
+    if (!initBase()) return false;
+    const float W = static_cast<float>(screenWidth);
+    const float H = static_cast<float>(screenHeight);
+    addGraphics(0, 0, "backlevels.png");
+    selectedLevel = -1;
+
+    if (auto* home = addButton(-40, 100, "homenormal.png", "homefocus.png",
+                               [this](eng::Ref* sender) { backCallback(sender); }))
+        home->setScale(0.6f);
+    addBMLabel(W / 2, 165, "Tap level to play", U * 0.8f);
+
+    buttonPitch = 220;
+    levelsPerRow = std::max(1, static_cast<int>(screenWidth / buttonPitch));
+    rowMargin = (screenWidth - levelsPerRow * buttonPitch) / 2;
+
+    auto table = eng::TableView::create(this, eng::Size(W, H - kTableHeightCut));
+    if (table) {
+        table->setDelegate(this);
+        table->setVerticalFillOrder(eng::TableView::FillOrder::TopDown);
+        table->setPosition(0, kTableTop);
+        addItem(table);
+        levelTable = table.get();
+        levelTable->reloadData();
+        const float offset = gameData::getData()->levelScrollOffset;
+        levelTable->setContentOffset(eng::Vec2(0, offset != -1.0f ? offset : kDefaultScrollOffset));
+    }
+
+    gameData* data = gameData::getData();
+    addGraphics(W / 2 - 377, 0, "menutopheader.png");
+    addGraphics(W / 2 - 317, 22, "heart.png")->setScale(1.4f);
+    addGraphics(W / 2 + 3, 22, "coin.png")->setScale(1.4f);
+    livesLabel = addBMLabel(W / 2 - 287, 43, std::to_string(data->lives), U * 0.65f);
+    timerLabel = addBMLabel(W / 2 - 157, 53, "", U * 0.65f);
+    coinsLabel = addBMLabel(W / 2 + 143, 53, std::to_string(data->coins), U * 0.65f);
+
+    for (const char* name : {"updateinventory", "inapprecieved"})
+        notifications().addObserver(
+            this,
+            [this](const eng::NotificationCenter::Object& o) { InventoryUpdateNotification(o); },
+            name);
+    javaInvoke::SpeakOut("Tap level to play");
+    return true;
+}
+
+void Orblixlevel::onEnterTransitionDidFinish()
+{
+    GraphicsBase::onEnterTransitionDidFinish();
+    if (!bFirst) javaInvoke::showAd();
+    bFirst = false;
+}
+
+size_t Orblixlevel::numberOfCellsInTableView(eng::TableView* table)
+{
+    (void)table;
+    const size_t rows = static_cast<size_t>(std::max(0, gameData::getData()->level)) /
+                            static_cast<size_t>(levelsPerRow) +
+                        kExtraRows;
+    return rows > kMaxRows - 1 ? kMaxRows : rows;
+}
+
+eng::Size Orblixlevel::tableCellSizeForIndex(eng::TableView* table, size_t idx)
+{
+    (void)table, (void)idx;
+    return eng::Size(static_cast<float>(screenWidth), kRowHeight);
+}
+
+eng::RefPtr<eng::TableViewCell> Orblixlevel::tableCellAtIndex(eng::TableView* table, size_t idx)
+{
+    auto cell = table->dequeueCell();
+    if (cell) {
+        cell->removeAllChildren();
+    } else {
+        cell = eng::TableViewCell::create();
+    }
+    auto row = GraphicsBase::create();
+    if (row && row->initBase(static_cast<float>(screenWidth), kRowBoxHeight)) {
+        fillRow(row.get(), idx);
+        cell->addChild(row, kRowTag);
+    }
+    return cell;
+}
+
+void Orblixlevel::fillRow(GraphicsBase* row, size_t rowIndex)
+{
+    const int unlocked = gameData::getData()->level;
+    for (int j = 0; j < levelsPerRow; ++j) {
+        const int n = static_cast<int>(rowIndex) * levelsPerRow + j;
+        const float x = j * buttonPitch + rowMargin;
+        auto pressed = [this](eng::Ref* sender) { selctedlevelCallback(sender); };
+        eng::ImageButton* top = row->addButton(x, 0, "unlock.png", pressed);
+        if (n > unlocked) {
+            top = row->addButton(x, 0, "lock.png", pressed);
+        } else {
+            row->addBMLabel(x + 93, 53, std::to_string(n + 1), U * 0.7f);
+            const int stars = starsForRatio(storedRatio(n));
+            int s = static_cast<int>(x + 110 - static_cast<int>(stars * 65 / 2));
+            if (stars == 1) s -= 50;
+            for (int k = 0; k < stars; ++k)
+                row->addGraphics(static_cast<float>(s + 50 * k), 120, starPicture(stars))
+                    ->setScale(0.8f);
+        }
+        if (top) top->setTag(n);
+    }
+}
+
+void Orblixlevel::selctedlevelCallback(eng::Ref* sender)
+{
+    if (dialogShown) return;
+    auto* node = dynamic_cast<eng::Node*>(sender);
+    if (!node) return;
+    selectedLevel = node->getTag();
+    playGame();
+}
+
+void Orblixlevel::playGame()
+{
+    gameData* data = gameData::getData();
+    if (data->lives < 1) return; // the buy-life dialog comes with its own work
+    if (selectedLevel > data->level) {
+        selectedLevel = -1;
+        showMessageBubbleBM(static_cast<float>(screenWidth / 2),
+                            static_cast<float>(screenHeight / 2), "level Locked", U * 0.8f, 100);
+        javaInvoke::SpeakOut("level Locked");
+        return;
+    }
+    gameSound::playEffect("positive");
+    eng::Audio::getInstance()->stopBackgroundMusic();
+    if (levelTable) data->levelScrollOffset = levelTable->getContentOffset().y;
+    stopObserving();
+    startLevel(selectedLevel);
+}
+
+void Orblixlevel::startLevel(int level)
+{
+    gameData::getData()->currentLevel = level;
+    auto scene = eng::Scene::create();
+    if (auto puzzle = Orblixgamescene::create()) scene->addChild(puzzle);
+    eng::Director::getInstance()->replaceScene(scene);
+}
+
+void Orblixlevel::updateInventory()
+{
+    gameData* data = gameData::getData();
+    if (livesLabel) livesLabel->setString(std::to_string(data->lives));
+    if (coinsLabel) coinsLabel->setString(std::to_string(data->coins));
+}
+
+void Orblixlevel::InventoryUpdateNotification(const eng::NotificationCenter::Object& object)
+{
+    (void)object;
+    updateInventory();
+    if (selectedLevel != -1) playGame();
+}
+
+void Orblixlevel::stopObserving()
+{
+    auto& center = notifications();
+    for (const char* name : {"updateinventory", "assigninappads", "inapprecieved", "showbuyscreen"})
+        center.removeObserver(this, name);
+}
+
+void Orblixlevel::backCallback(eng::Ref* sender)
+{
+    (void)sender;
+    stopObserving();
+    eng::Director::getInstance()->replaceScene(OrblixMenu::scene());
+}
+
+void Orblixlevel::onKeyReleased(eng::KeyCode key)
+{
+    // The back key acts even while a dialog is open.
+    if (key == eng::KeyCode::Back || key == eng::KeyCode::Escape) backCallback(this);
+}
