@@ -39,6 +39,9 @@ struct JniMethodInfo {
     JNIEnv* env = nullptr;
     jclass classID = nullptr;
     jmethodID methodID = nullptr;
+    // The method asked for; lets a host handler (below) answer the call.
+    const char* name = nullptr;
+    const char* signature = nullptr;
 };
 
 class javaInvoke {
