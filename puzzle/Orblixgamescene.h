@@ -162,6 +162,9 @@ public:
     void showanimation2(float dt);
     void showanimation3(float dt);
     void showCheerUpMessage(int broken);
+    // The four stars of removed ball `ball` fly to its tile.
+    void sendStarsToTile(int ball, BackGroundimage* tile);
+    // A target's label (and check mark once complete) after it counted.
     void showTargetProgress(BallTarget* target);
     // The result dialog: kind 1 completed, 2 failed; values as the level end fills them.
     void openResultDialog(int kind, const int values[5], int limitKind);
@@ -204,6 +207,9 @@ public:
     int iceBonus = 0;
     bool movedSincePiece = false;
     bool quietScore = false; // no floating score text while set
+    // A clearing was held back because the level was decided; the turn waits
+    // for play to resume (a purchase, or the bonus moves).
+    bool clearingHeld = false;
 
     // ---- state: hints and tutorial ----
     std::vector<eng::RefPtr<ballDetails>> hintPair;
@@ -271,13 +277,18 @@ public:
     // A ball picture for a new ball, reused from bursts where one is free.
     eng::RefPtr<eng::Sprite> takeBallSprite(const std::string& picture);
 
+    // The line count of S's ball standing at D once the two balls have
+    // changed places (holes stepped over); `horizontal` tells which way the
+    // line runs.
+    int swapLineCount(int sRow, int sCol, int dRow, int dCol, bool& horizontal) const;
+    // Stops the hint's timers and pulse; stopHint also forgets the pair.
+    void stopHintAnimation();
+
 private:
     void buildTiles(const BoardLayout* preset);
     void placeFirstBalls(const BoardLayout* preset);
     eng::RefPtr<ballDetails> newBall(int colour, int kind, const std::string& picture);
     const std::string& pictureFor(int colour, int kind) const;
-    int swapLineCount(int pRow, int pCol, int colour) const;
-    int colourAfterSwap(int row, int col) const;
     void resolveLineBall(int row, int col, int pivotRow, int pivotCol);
     void turnOysterToPearl(ballDetails* ball);
     void countTowardsTargets(int colour);
