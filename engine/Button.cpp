@@ -142,16 +142,25 @@ ImageButton* ButtonGroup::buttonAt(Vec2 world) const
 
 bool ButtonGroup::touchBegan(Touch* touch)
 {
-    if (!enabled_ || pressed_.get() || scroller_.get()) return false; // one touch at a time
+    if (pressed_.get() || scroller_.get()) {
+        // One touch at a time; a new touch with the held one's id means its end was lost.
+        if (touch->getId() != touchId_) return false;
+        if (ImageButton* held = pressed_.get()) held->setPressed(false);
+        pressed_ = WeakPtr<ImageButton>();
+        scroller_ = WeakPtr<TableView>();
+    }
+    if (!enabled_) return false;
     ImageButton* b = buttonAt(touch->getLocation());
     if (!b) return false;
     pressed_ = WeakPtr<ImageButton>(b);
+    touchId_ = touch->getId();
     b->setPressed(true);
     return true;
 }
 
 void ButtonGroup::touchMoved(Touch* touch)
 {
+    if (touch->getId() != touchId_) return;
     if (TableView* table = scroller_.get()) {
         table->handleTouchMoved(touch);
         return;
@@ -165,7 +174,7 @@ void ButtonGroup::touchMoved(Touch* touch)
         b->setPressed(false);
         pressed_ = WeakPtr<ImageButton>();
         scroller_ = WeakPtr<TableView>(table);
-        table->adoptTouch(touch);
+        table->adoptTouch(touch, this);
         table->handleTouchMoved(touch);
         return;
     }
@@ -175,6 +184,7 @@ void ButtonGroup::touchMoved(Touch* touch)
 
 void ButtonGroup::touchEnded(Touch* touch, bool cancelled)
 {
+    if (touch->getId() != touchId_) return;
     if (TableView* table = scroller_.get()) {
         scroller_ = WeakPtr<TableView>();
         if (cancelled)

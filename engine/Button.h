@@ -94,6 +94,7 @@ private:
     RefPtr<TouchListener> listener_;
     WeakPtr<ImageButton> pressed_;
     WeakPtr<TableView> scroller_; // the table that took over a dragged press
+    int touchId_ = -1;            // the touch holding the press
     bool enabled_ = true;
 };
 

@@ -108,7 +108,7 @@ void Slider::onEnter()
     listener_ = TouchListener::create();
     listener_->swallowTouches = true;
     listener_->onTouchBegan = [this](Touch* t) {
-        if (!enabled_ || tracking_ || !hit(t->getLocation())) return false;
+        if (!enabled_ || !hit(t->getLocation())) return false;
         tracking_ = true;
         follow(t);
         return true;

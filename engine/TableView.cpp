@@ -103,6 +103,7 @@ void TableView::onExit()
         listener_.reset();
     }
     tracking_ = dragging_ = false;
+    heldCell_.reset();
     Node::onExit();
 }
 
@@ -117,6 +118,7 @@ void TableView::reloadData()
     }
     used_.clear();
     touchedCell_ = WeakPtr<TableViewCell>();
+    heldCell_.reset();
 
     cellCount_ = dataSource_ ? dataSource_->numberOfCellsInTableView(this) : 0;
     rowTops_.assign(cellCount_, 0);
@@ -198,7 +200,7 @@ void TableView::updateCells()
     };
     for (size_t k = 0; k < used_.size();) {
         size_t idx = used_[k]->getIdx();
-        if (idx < cellCount_ && meetsBox(idx)) {
+        if ((idx < cellCount_ && meetsBox(idx)) || used_[k] == heldCell_) {
             ++k;
             continue;
         }
@@ -268,7 +270,8 @@ TableView* TableView::enclosingTable(const Node* node)
 
 bool TableView::touchBegan(Touch* touch)
 {
-    if (!touchEnabled_ || tracking_) return false;
+    // One touch at a time; a new touch with the tracked one's id means its end was lost.
+    if (!touchEnabled_ || (tracking_ && touch->getId() != touchId_)) return false;
     Vec2 local = convertToNodeSpace(touch->getLocation());
     if (!Rect(0, 0, viewSize_.width, viewSize_.height).containsPoint(local)) return false;
     if (isClippedOut(this, touch->getLocation())) return false;
@@ -282,8 +285,15 @@ bool TableView::touchBegan(Touch* touch)
     return true;
 }
 
-void TableView::adoptTouch(Touch* touch)
+void TableView::adoptTouch(Touch* touch, Node* from)
 {
+    heldCell_.reset();
+    for (Node* n = from; n; n = n->getParent()) {
+        if (n->getParent() == container_.get()) {
+            heldCell_ = RefPtr<TableViewCell>(dynamic_cast<TableViewCell*>(n));
+            break;
+        }
+    }
     tracking_ = true;
     dragging_ = true;
     touchId_ = touch->getId();
@@ -311,6 +321,7 @@ void TableView::handleTouchEnded(Touch* touch)
     tracking_ = false;
     if (dragging_) {
         dragging_ = false;
+        releaseHeldCell();
         return;
     }
     TableViewCell* cell = touchedCell_.get();
@@ -328,6 +339,14 @@ void TableView::handleTouchCancelled(Touch* touch)
     if (touch->getId() != touchId_) return;
     tracking_ = dragging_ = false;
     touchedCell_ = WeakPtr<TableViewCell>();
+    releaseHeldCell();
+}
+
+void TableView::releaseHeldCell()
+{
+    if (!heldCell_) return;
+    heldCell_.reset();
+    if (loaded_) updateCells();
 }
 
 void TableView::scrollBy(float dy)

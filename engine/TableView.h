@@ -109,8 +109,10 @@ public:
     // The nearest table holding `node`, or nullptr.
     static TableView* enclosingTable(const Node* node);
     // Takes over a touch another listener claimed (a pressed button in a
-    // cell that turned into a drag); it then gets the touch's moves and end.
-    void adoptTouch(Touch* touch);
+    // cell that turned into a drag); it then gets the touch's moves and end
+    // from that listener. The cell holding `from` stays in the tree until
+    // the touch ends, so the listener passing the touch on is not dropped.
+    void adoptTouch(Touch* touch, Node* from = nullptr);
     void handleTouchMoved(Touch* touch);
     void handleTouchEnded(Touch* touch);
     void handleTouchCancelled(Touch* touch);
@@ -127,6 +129,7 @@ public:
 private:
     bool touchBegan(Touch* touch);
     void scrollBy(float dy);
+    void releaseHeldCell();
     void updateCells();
     float cellTop(size_t idx) const; // y of the row's top edge in the container
     void layoutCell(TableViewCell* cell, size_t idx);
@@ -152,6 +155,7 @@ private:
     int touchId_ = -1;
     Vec2 touchStart_;
     WeakPtr<TableViewCell> touchedCell_;
+    RefPtr<TableViewCell> heldCell_; // kept while a touch handed over from it lasts
 };
 
 } // namespace eng
