@@ -25,6 +25,15 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
+// Part of a line made safe for a log line (files may hold any bytes).
+std::string printable(const std::string& s, size_t max = 20)
+{
+    std::string out = s.substr(0, max);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+    return out;
+}
+
 // Splits one line into its tag and key=value pairs. A quoted value ends at
 // the first quote followed by a blank or the end of the line, so that
 // letter=""" (a quote glyph) reads as one quote.
@@ -47,7 +56,7 @@ bool tokenize(const std::string& line, std::string& tag, std::vector<Pair>& pair
         while (i < n && line[i] != '=' && !isBlank(line[i]))
             ++i;
         if (i >= n || line[i] != '=' || i == k) {
-            error = "expected key=value near '" + line.substr(k, 20) + "'";
+            error = "expected key=value near '" + printable(line.substr(k)) + "'";
             return false;
         }
         Pair p;
@@ -252,7 +261,7 @@ RefPtr<BMFont> BMFont::parse(const std::string& text, std::string* errorOut)
         }
         if (tag != "page" && tag != "chars" && tag != "char" && tag != "kernings" &&
             tag != "kerning")
-            return fail("unknown tag '" + tag + "'");
+            return fail("unknown tag '" + printable(tag) + "'");
         if (!sawInfo) return fail("'" + tag + "' before the info line");
         if (!sawCommon) return fail("'" + tag + "' before the common line");
 
