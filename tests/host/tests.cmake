@@ -1,0 +1,33 @@
+# Host bridge tests: a real JVM plays the platform host. The test class
+# com.qv.nw.ScoreWrapper (java/) declares the game's natives, records every
+# call the bridge makes and calls back.
+set(ORBLIX_JDK /usr/lib/jvm/java-17-openjdk-amd64)
+if(NOT ORBLIX_JNI OR NOT EXISTS ${ORBLIX_JDK}/lib/server/libjvm.so)
+  message(STATUS "host_tests: no JDK 17 at ${ORBLIX_JDK}; the host bridge tests are not built")
+  return()
+endif()
+
+# Pin JDK 17: another JDK may sit beside it.
+set(Java_JAVA_EXECUTABLE ${ORBLIX_JDK}/bin/java CACHE FILEPATH "")
+set(Java_JAVAC_EXECUTABLE ${ORBLIX_JDK}/bin/javac CACHE FILEPATH "")
+set(Java_JAR_EXECUTABLE ${ORBLIX_JDK}/bin/jar CACHE FILEPATH "")
+find_package(Java 17 REQUIRED COMPONENTS Development)
+include(UseJava)
+add_jar(host_test_jar
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/java/com/qv/nw/ScoreWrapper.java
+  OUTPUT_NAME orblix-host-test
+  OUTPUT_DIR ${CMAKE_BINARY_DIR}/lib)
+get_target_property(host_test_jar_file host_test_jar JAR_FILE)
+
+add_executable(host_tests ${srcs})
+add_dependencies(host_tests host_test_jar)
+target_link_libraries(host_tests PRIVATE orblix_test_support GTest::gtest_main orblix
+                      ${ORBLIX_JDK}/lib/server/libjvm.so)
+set_target_properties(host_tests PROPERTIES BUILD_RPATH ${ORBLIX_JDK}/lib/server)
+target_compile_definitions(host_tests PRIVATE
+  ORBLIX_HOST_TEST_JAR="${host_test_jar_file}"
+  ORBLIX_GAME_LIBRARY="$<TARGET_FILE:orblix>")
+gtest_discover_tests(host_tests
+  DISCOVERY_TIMEOUT 60
+  PROPERTIES TIMEOUT 300
+             ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
