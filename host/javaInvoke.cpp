@@ -412,9 +412,9 @@ std::string javaInvoke::parseHTTPData(const std::string& reply)
         if (announced > reply.size()) break; // more than could ever be there
     }
     // Never more than the body actually received: what follows the blank
-    // line that ends the headers (or, without one, the Content-Length line).
+    // line that ends the headers; without that line no body has arrived.
     const size_t blank = reply.find("\r\n\r\n", at);
-    const size_t bodyStart = blank != std::string::npos ? blank + 4 : restStart + lineEnd + 2;
+    const size_t bodyStart = blank != std::string::npos ? blank + 4 : reply.size();
     const size_t available = reply.size() - bodyStart;
     const size_t n = announced < available ? announced : available;
     return reply.substr(reply.size() - n);
