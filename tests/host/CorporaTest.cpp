@@ -58,7 +58,9 @@ protected:
     {
         posted_.clear();
         const std::string hostText = hosttest::replyBytes("corpus", body);
-        if (isUtf8(body)) ASSERT_EQ(hostText, body) << label;
+        if (isUtf8(body)) {
+            ASSERT_EQ(hostText, body) << label;
+        }
         if (hostText.empty()) {
             EXPECT_TRUE(posted_.empty()) << label;
             return;
