@@ -5,6 +5,8 @@
 // frame to its next part and ends when its parts add up to, whatever the
 // frame length. An interval action's last update is always update(1), so a
 // move ends exactly on its target. Instant actions (call-backs) run once.
+// An action reaches its end when its elapsed time is within kTimeEpsilon
+// of its duration.
 #pragma once
 
 #include "engine/Ref.h"
@@ -32,6 +34,8 @@ public:
     // Seconds until this action next changes something observable: its end,
     // or its next instant part. +inf for endless ones without events.
     virtual float timeToNextEvent() const = 0;
+    // True when an instant part (a call-back, show, hide, remove) is inside.
+    virtual bool hasInstantPart() const { return false; }
 
     Node* getTarget() const { return target_; }
     int getTag() const { return tag_; }
@@ -58,14 +62,15 @@ public:
     float step(float dt) override;
     bool isDone() const override;
     float timeToNextEvent() const override;
-    float getElapsed() const { return elapsed_; }
+    float getElapsed() const { return static_cast<float>(elapsed_); }
     // Called with the eased fraction; t == 1 on the last step.
     virtual void update(float t) = 0;
 
 protected:
     explicit ActionInterval(float duration);
-    float elapsed_ = 0;
+    double elapsed_ = 0; // double: frames summed in float would drift from one jump
     bool first_ = true;
+    bool finished_ = false;
 };
 
 // Happens at once (show, hide, call-back, remove).
@@ -74,7 +79,11 @@ public:
     void startWithTarget(Node* target) override;
     float step(float dt) override;
     bool isDone() const override { return done_; }
-    float timeToNextEvent() const override { return done_ ? std::numeric_limits<float>::infinity() : 0; }
+    float timeToNextEvent() const override
+    {
+        return done_ ? std::numeric_limits<float>::infinity() : 0;
+    }
+    bool hasInstantPart() const override { return true; }
     virtual void execute() = 0;
 
 protected:

@@ -1,9 +1,14 @@
 // Runs the actions of every node. Actions added or removed while actions
-// are being stepped take effect safely (the step works on a snapshot).
+// are being stepped take effect safely: removal only marks an entry, and an
+// action added during a frame (by a timer, a call-back or another action)
+// takes its first step in the next frame, so what it does never depends on
+// how long the frame that started it was. A node is kept alive while its
+// action steps (RemoveSelf may drop the last reference).
 #pragma once
 
 #include "engine/Action.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace eng {
@@ -12,7 +17,9 @@ class Node;
 
 class ActionManager {
 public:
-    void addAction(const RefPtr<Action>& action, Node* target, bool paused);
+    // Starts `action` on `target` (a running action is started as a clone).
+    // Returns the action that runs.
+    Action* addAction(const RefPtr<Action>& action, Node* target, bool paused);
     void removeAction(Action* action);
     void removeAllActionsFromTarget(Node* target);
     void removeActionByTag(int tag, Node* target);
@@ -22,6 +29,12 @@ public:
 
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
+    bool isTargetPaused(const Node* target) const;
+
+    // The director brackets each frame with these; actions added in between
+    // wait for the next frame's update.
+    void beginFrame();
+    void endFrame();
 
     void update(float dt);
     // Seconds until the earliest unpaused action ends or fires an instant part.
@@ -33,10 +46,17 @@ private:
         Node* target;
         bool paused;
         bool removed;
+        uint64_t frame; // frame it was added in (0: between frames)
     };
+    bool isRunning(const Action* action) const;
+    void compact();
+
     std::vector<Entry> entries_;
     std::vector<Node*> pausedTargets_;
-    bool updating_ = false;
+    uint64_t frame_ = 0;
+    bool inFrame_ = false;
+    int updating_ = 0;
+    bool dirty_ = false;
 };
 
 } // namespace eng

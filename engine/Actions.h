@@ -22,6 +22,7 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
     RefPtr<Action> clone() const override;
+
 protected:
     MoveTo(float d, Vec2 to) : ActionInterval(d), to_(to) {}
     Vec2 from_, to_;
@@ -34,6 +35,7 @@ public:
     void update(float t) override;
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override;
+
 protected:
     MoveBy(float d, Vec2 delta) : ActionInterval(d), delta_(delta) {}
     Vec2 from_, delta_;
@@ -46,6 +48,7 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
     RefPtr<Action> clone() const override;
+
 protected:
     ScaleTo(float d, float sx, float sy) : ActionInterval(d), toX_(sx), toY_(sy) {}
     float fromX_ = 1, fromY_ = 1, toX_, toY_;
@@ -59,6 +62,7 @@ public:
     void update(float t) override;
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override;
+
 protected:
     ScaleBy(float d, float sx, float sy) : ActionInterval(d), byX_(sx), byY_(sy) {}
     float fromX_ = 1, fromY_ = 1, byX_, byY_;
@@ -70,6 +74,7 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
     RefPtr<Action> clone() const override;
+
 protected:
     RotateTo(float d, float deg) : ActionInterval(d), to_(deg) {}
     float from_ = 0, to_;
@@ -82,6 +87,7 @@ public:
     void update(float t) override;
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override;
+
 protected:
     RotateBy(float d, float deg) : ActionInterval(d), by_(deg) {}
     float from_ = 0, by_;
@@ -93,6 +99,7 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
     RefPtr<Action> clone() const override;
+
 protected:
     FadeTo(float d, uint8_t o) : ActionInterval(d), to_(o) {}
     uint8_t from_ = 255, to_;
@@ -103,6 +110,7 @@ public:
     static RefPtr<FadeIn> create(float duration);
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override;
+
 protected:
     explicit FadeIn(float d) : FadeTo(d, 255) {}
 };
@@ -112,6 +120,7 @@ public:
     static RefPtr<FadeOut> create(float duration);
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override;
+
 protected:
     explicit FadeOut(float d) : FadeTo(d, 0) {}
 };
@@ -122,12 +131,15 @@ public:
     void update(float) override {}
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override;
+
 protected:
     explicit DelayTime(float d) : ActionInterval(d) {}
 };
 
 // Runs its parts one after the other; the time a part leaves unused goes to
-// the next one within the same step.
+// the next one within the same step. Each part starts when it is reached
+// (a "by" part reads the node as the part before left it); an instant
+// right after a part runs in the same step as that part's end.
 class Sequence : public ActionInterval {
 public:
     static RefPtr<Sequence> create(std::vector<RefPtr<FiniteTimeAction>> actions);
@@ -137,6 +149,7 @@ public:
     void stop() override;
     void update(float) override {}
     float timeToNextEvent() const override;
+    bool hasInstantPart() const override;
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override; // reversed parts in reverse order
 protected:
@@ -156,8 +169,10 @@ public:
     void stop() override;
     void update(float) override {}
     float timeToNextEvent() const override;
+    bool hasInstantPart() const override;
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override;
+
 protected:
     explicit Spawn(std::vector<RefPtr<FiniteTimeAction>> actions);
     std::vector<RefPtr<FiniteTimeAction>> actions_;
@@ -174,14 +189,19 @@ public:
     void stop() override;
     void update(float) override {}
     float timeToNextEvent() const override;
+    bool hasInstantPart() const override { return inner_ && inner_->hasInstantPart(); }
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override;
+
 protected:
     Repeat(const RefPtr<FiniteTimeAction>& action, unsigned times);
     RefPtr<FiniteTimeAction> inner_;
     unsigned times_, done_ = 0;
 };
 
+// Runs an action again and again. An inner action of no duration runs once
+// per step. Its events are those of its instant parts; one without any
+// (a pulse, a spin) never counts as an event.
 class RepeatForever : public Action {
 public:
     static RefPtr<RepeatForever> create(const RefPtr<FiniteTimeAction>& action);
@@ -190,8 +210,10 @@ public:
     bool isDone() const override { return false; }
     void stop() override;
     float timeToNextEvent() const override;
+    bool hasInstantPart() const override { return inner_ && inner_->hasInstantPart(); }
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override;
+
 protected:
     explicit RepeatForever(const RefPtr<FiniteTimeAction>& action) : inner_(action) {}
     RefPtr<FiniteTimeAction> inner_;
@@ -203,6 +225,7 @@ public:
     void execute() override;
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override { return clone(); }
+
 protected:
     explicit CallFunc(std::function<void()> fn) : fn_(std::move(fn)) {}
     std::function<void()> fn_;
@@ -215,6 +238,7 @@ public:
     void execute() override;
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override { return clone(); }
+
 protected:
     explicit CallFuncN(std::function<void(Node*)> fn) : fn_(std::move(fn)) {}
     std::function<void(Node*)> fn_;
@@ -236,8 +260,9 @@ public:
     RefPtr<Action> reverse() const override;
 };
 
-// Removes the node from its parent, with clean-up (deferred safely: the
-// node stays alive until the action machinery lets go of it).
+// Removes the node from its parent, with clean-up (safe: the node stays
+// alive until the action machinery lets go of it). The clean-up stops the
+// rest of the action that ran it.
 class RemoveSelf : public ActionInstant {
 public:
     static RefPtr<RemoveSelf> create();
@@ -252,6 +277,9 @@ struct Animation {
     bool restoreOriginalFrame = false;
 };
 
+// Frame i of n is shown from i * delayPerUnit on; with restoreOriginalFrame
+// the sprite gets back the picture it had before, at the end or when the
+// animation is stopped early. On a node that is not a Sprite it only waits.
 class Animate : public ActionInterval {
 public:
     static RefPtr<Animate> create(const Animation& animation);
@@ -259,22 +287,27 @@ public:
     void update(float t) override;
     void stop() override;
     RefPtr<Action> clone() const override;
+
 protected:
     explicit Animate(const Animation& a);
     Animation animation_;
     std::string originalFrame_;
+    Sprite* sprite_ = nullptr;
     int shown_ = -1;
 };
 
-// Moves a ProgressBar's percentage (0 to 100) to a value.
+// Moves a ProgressBar's percentage (0 to 100) to a value; on another kind
+// of node it only waits.
 class ProgressTo : public ActionInterval {
 public:
     static RefPtr<ProgressTo> create(float duration, float percent);
     void startWithTarget(Node* target) override; // target must be a ProgressBar
     void update(float t) override;
     RefPtr<Action> clone() const override;
+
 protected:
     ProgressTo(float d, float p) : ActionInterval(d), to_(p) {}
+    ProgressBar* bar_ = nullptr;
     float from_ = 0, to_;
 };
 

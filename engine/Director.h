@@ -2,8 +2,15 @@
 //
 // Scene changes asked for at any time (inside a touch handler, a timer, an
 // action's call-back) are queued and take effect at one defined point of
-// the frame: at the start of the next drawScene(), before timers and
-// actions run. So a call-back never sees its own scene torn down under it.
+// the frame: at the start of the next mainLoop(), before timers and actions
+// run. So a call-back never sees its own scene torn down under it. Changes
+// queued together apply in the order they were asked for. Only the very
+// first runWithScene, with nothing running yet, takes effect at once.
+//
+// Scene hooks: a replaced or popped scene gets onExitTransitionDidStart,
+// onExit and its clean-up (actions and timers stopped); a scene pushed over
+// gets onExit only and onEnter again when it is back on top. A change asked
+// for while a transition runs first ends that transition.
 #pragma once
 
 #include "engine/Scene.h"
@@ -21,11 +28,11 @@ public:
     static Director* getInstance();
 
     // --- view ---
-    Size getVisibleSize() const { return designSize_; }     // exact fit: the whole design area
+    Size getVisibleSize() const { return designSize_; } // exact fit: the whole design area
     Vec2 getVisibleOrigin() const { return Vec2(0, 0); }
     Size getWinSize() const { return designSize_; }
     void setDesignResolutionSize(float w, float h);
-    Size getFrameSize() const { return frameSize_; }         // window or screen pixels
+    Size getFrameSize() const { return frameSize_; } // window or screen pixels
     void setFrameSize(Size s) { frameSize_ = s; }
     // Exact fit: design point from a frame pixel (origin top left, y down) and back.
     Vec2 frameToDesign(Vec2 framePixel) const;
@@ -37,15 +44,18 @@ public:
     void runWithScene(const RefPtr<Scene>& scene);
     void replaceScene(const RefPtr<Scene>& scene);
     void pushScene(const RefPtr<Scene>& scene);
+    // Pops the top scene; popping the last one ends the director.
     void popScene();
     void end();
     bool hasEnded() const { return ended_; }
+    // The scene on top (a TransitionScene while one runs), or nullptr.
     Scene* getRunningScene() const;
     size_t sceneStackSize() const { return stack_.size(); }
 
     // --- frame loop ---
     // One frame: apply queued scene changes, run per-frame updates, timers
-    // and actions for dt seconds. Does nothing while stopped.
+    // and actions for dt seconds, then advance a running transition (which
+    // ends in the frame its time is up). Does nothing while stopped.
     void mainLoop(float dt);
     // Stopping (app in the background) freezes timers, actions and drawing.
     void stopAnimation() { stopped_ = true; }
@@ -54,6 +64,9 @@ public:
     // Applies queued scene changes now (the frame point mainLoop uses).
     void applyPendingSceneChanges();
     bool hasPendingSceneChange() const { return !pending_.empty(); }
+    // Seconds until the director itself has something to do: 0 with a
+    // change queued, the rest of a running transition, else +inf.
+    float timeToNextEvent() const;
     // Seconds of game time since the world began (sum of unstopped dts).
     double getTotalTime() const { return totalTime_; }
     unsigned getFrameCount() const { return frames_; }
@@ -67,7 +80,11 @@ private:
         Op op;
         RefPtr<Scene> scene;
     };
-    void setNextScene(const RefPtr<Scene>& next, bool cleanupOld);
+    void apply(const Pending& p);
+    void enterScene(const RefPtr<Scene>& scene, Scene* outgoing, bool keepOutgoing);
+    void leaveScene(Scene* scene, bool cleanup);
+    void completeTransition();
+    void teardown();
 
     Size designSize_{800, 1280};
     Size frameSize_{800, 1280};
@@ -76,6 +93,7 @@ private:
     std::vector<Pending> pending_;
     bool stopped_ = false;
     bool ended_ = false;
+    bool applying_ = false;
     double totalTime_ = 0;
     unsigned frames_ = 0;
 };

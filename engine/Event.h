@@ -4,8 +4,9 @@
 // only the claiming listener then gets moved/ended/cancelled for it. A
 // swallowing listener that claims a touch hides it from the listeners
 // behind. Listeners bound to a node are asked in scene-graph order: what is
-// drawn on top is asked first. Listeners of nodes that are not running or
-// not visible (themselves or an ancestor) are skipped.
+// drawn on top is asked first. A touch began skips listeners of nodes that
+// are not running or not visible (themselves or an ancestor); later phases
+// and keys skip listeners of nodes that are not running.
 #pragma once
 
 #include "engine/Ref.h"
@@ -20,7 +21,7 @@ class Node;
 class Touch {
 public:
     int getId() const { return id_; }
-    Vec2 getLocation() const { return location_; }         // design space, origin bottom left
+    Vec2 getLocation() const { return location_; } // design space, origin bottom left
     Vec2 getPreviousLocation() const { return previous_; }
     Vec2 getStartLocation() const { return start_; }
     Vec2 getDelta() const { return location_ - previous_; }
@@ -47,8 +48,10 @@ public:
 protected:
     friend class EventDispatcher;
     Node* node_ = nullptr; // cleared when the node is destroyed
+    bool boundToNode_ = false;
     bool enabled_ = true;
     bool removed_ = false;
+    bool paused_ = false; // its node is paused or not in the tree
     int fixedPriority_ = 0;
 };
 

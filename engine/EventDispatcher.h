@@ -1,6 +1,15 @@
 // Delivers touches and keys to listeners. Adding or removing listeners, or
 // destroying their nodes, during a dispatch is safe: a removed listener is
 // never called again, and new listeners join at the next event.
+//
+// Order: listeners bound to nodes of the running scene first, the node
+// drawn on top first (several listeners of one node in the order they were
+// added), then listeners of fixed priority, lower values first. A touch
+// began is offered down that order until a swallowing listener claims it;
+// moved, ended and cancelled go only to the listeners that claimed it,
+// while their node is still running. Keys go to every listener, in the same
+// order; nothing swallows a key. While a scene transition runs, only
+// fixed-priority listeners hear new touches and keys.
 #pragma once
 
 #include "engine/Event.h"
@@ -31,21 +40,30 @@ public:
     void keyReleased(KeyCode key);
 
     size_t listenerCount() const;
+    // Touches begun and not yet ended that some listener claimed.
+    size_t activeTouchCount() const { return activeTouches_.size(); }
 
 private:
     struct Entry {
         RefPtr<EventListener> listener;
-        bool paused = false;
+        unsigned order = 0; // registration order
     };
     struct Active {
         Touch touch;
         std::vector<RefPtr<TouchListener>> claimedBy;
     };
+    enum class Phase { Moved, Ended, Cancelled };
+
+    template <class L> std::vector<RefPtr<L>> ordered(bool visibleOnly) const;
+    static bool mayReceive(const EventListener* l, bool needsVisible);
+    void followTouch(int id, Vec2 location, Phase phase);
+    void compact();
+
     std::vector<Entry> listeners_;
     std::map<int, Active> activeTouches_;
-    std::vector<RefPtr<TouchListener>> orderedTouchListeners() const;
-    template <class F>
-    void forEachKeyListener(F&& f);
+    unsigned nextOrder_ = 0;
+    int dispatching_ = 0;
+    bool dirty_ = false;
 };
 
 } // namespace eng

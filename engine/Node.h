@@ -8,7 +8,13 @@
 // Rotation is in degrees, clockwise positive. The anchor point is a
 // fraction of the content size; the node's position is where its anchor
 // sits in the parent's space (unless the anchor is ignored for positioning,
-// as layers do, when position is where the bottom-left corner sits).
+// as layers do: the node then places, scales and turns about its
+// bottom-left corner, whatever its anchor says).
+//
+// Drawing order: children with z < 0 first, then the node itself, then the
+// other children; siblings by z, equal z in order of arrival. A child whose
+// z is changed arrives anew among its new equals. children_ is kept in that
+// order, so a frame sorts nothing.
 #pragma once
 
 #include "engine/Ref.h"
@@ -98,6 +104,7 @@ public:
     void removeChildByTag(int tag, bool cleanup = true);
     Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
+    // In drawing order (z, then arrival).
     const std::vector<RefPtr<Node>>& getChildren() const { return children_; }
     size_t getChildrenCount() const { return children_.size(); }
     Node* getParent() const { return parent_; }
@@ -105,6 +112,9 @@ public:
     std::vector<Node*> sortedChildren() const;
     // The scene this node is part of, or nullptr.
     Scene* getScene() const;
+
+    // True when this node and all its ancestors are visible.
+    bool isVisibleInTree() const;
 
     // --- lifecycle hooks (always call the base) ---
     virtual void onEnter();
@@ -134,7 +144,9 @@ public:
     void unschedule(const std::string& key);
     bool isScheduled(const std::string& key) const;
     void unscheduleAllCallbacks();
-    // Calls update(dt) every frame.
+    // Calls update(dt) every frame. Timers and actions of a node that is not
+    // running (not yet added, or its scene pushed under another) wait
+    // until it enters.
     void scheduleUpdate();
     void unscheduleUpdate();
     virtual void update(float dt) { (void)dt; }
@@ -163,6 +175,7 @@ protected:
 private:
     void insertChild(const RefPtr<Node>& child, int z);
     void detachChild(size_t index, bool cleanup);
+    void reorderChild(Node* child, int z);
 
     Vec2 position_;
     Vec2 anchor_;
@@ -173,6 +186,7 @@ private:
     bool visible_ = true;
     bool ignoreAnchor_ = false;
     bool running_ = false;
+    bool transitionFinished_ = false; // onEnterTransitionDidFinish seen since onEnter
     int localZ_ = 0;
     unsigned arrival_ = 0; // tie-break for equal z
     unsigned nextArrival_ = 0;
@@ -186,8 +200,7 @@ private:
 
 // Builds a T with `create()`-style set-up: constructs, runs init(), and
 // hands back nothing when init() fails.
-template <class T, class... Args>
-RefPtr<T> createNode(Args&&... args)
+template <class T, class... Args> RefPtr<T> createNode(Args&&... args)
 {
     RefPtr<T> node(new T());
     if (!node->init(std::forward<Args>(args)...)) return nullptr;

@@ -18,14 +18,18 @@ public:
 
 // getrandom(2) backed.
 std::unique_ptr<RandomSource> makeSystemRandom();
-// Deterministic: the same seed always gives the same stream.
+// Deterministic: SplitMix64, each draw the high half of one 64-bit output.
+// The same seed gives the same stream on every build and platform.
 std::unique_ptr<RandomSource> makeSeededRandom(uint64_t seed);
 
 // The current world's source. Every draw goes through here so that an
-// observer (the simulator's trace) can see each value.
+// observer (the simulator's trace) can see each value. Outside any world
+// the system source is used.
 uint32_t randomU32();
+// Replaces the current world's source (a null source is ignored).
 void setRandomSource(std::unique_ptr<RandomSource> source);
-// Called with every value drawn; empty to stop observing.
+// Called with every value drawn in the current world; empty to stop
+// observing. A new world starts with no observer.
 void setRandomObserver(std::function<void(uint32_t)> observer);
 
 } // namespace eng

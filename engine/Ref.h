@@ -29,8 +29,7 @@ public:
     const std::shared_ptr<bool>& aliveFlag() const;
 
 private:
-    template <class T>
-    friend class RefPtr;
+    template <class T> friend class RefPtr;
     void retain() { ++refs_; }
     void release()
     {
@@ -41,8 +40,7 @@ private:
     mutable std::shared_ptr<bool> alive_;
 };
 
-template <class T>
-class RefPtr {
+template <class T> class RefPtr {
 public:
     RefPtr() = default;
     RefPtr(std::nullptr_t) {}
@@ -53,10 +51,7 @@ public:
     }
     RefPtr(const RefPtr& o) : RefPtr(o.p_) {}
     RefPtr(RefPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-    template <class U>
-    RefPtr(const RefPtr<U>& o) : RefPtr(static_cast<T*>(o.get()))
-    {
-    }
+    template <class U> RefPtr(const RefPtr<U>& o) : RefPtr(static_cast<T*>(o.get())) {}
     ~RefPtr()
     {
         if (p_) p_->release();
@@ -80,20 +75,17 @@ private:
     T* p_ = nullptr;
 };
 
-template <class T, class... Args>
-RefPtr<T> makeRef(Args&&... args)
+template <class T, class... Args> RefPtr<T> makeRef(Args&&... args)
 {
     return RefPtr<T>(new T(std::forward<Args>(args)...));
 }
 
-template <class T, class U>
-RefPtr<T> dynamicRefCast(const RefPtr<U>& p)
+template <class T, class U> RefPtr<T> dynamicRefCast(const RefPtr<U>& p)
 {
     return RefPtr<T>(dynamic_cast<T*>(p.get()));
 }
 
-template <class T>
-class WeakPtr {
+template <class T> class WeakPtr {
 public:
     WeakPtr() = default;
     WeakPtr(T* p) : p_(p)

@@ -41,7 +41,13 @@ private:
 
 // A scene that moves from one scene to another over a duration. The
 // director runs it in place of the incoming scene and swaps in the incoming
-// one when it ends.
+// one when it ends. While it runs both scenes are running (their timers and
+// actions go on) and drawn; only fixed-priority listeners get input.
+//
+// Hooks, in order: the outgoing scene's onExitTransitionDidStart and the
+// incoming one's onEnter when it starts; when it ends the outgoing scene's
+// onExit (and clean-up, unless it stays under a pushed scene) and then the
+// incoming one's onEnterTransitionDidFinish.
 class TransitionScene : public Scene {
 public:
     float getDuration() const { return duration_; }
@@ -49,6 +55,8 @@ public:
     Scene* getOutScene() const { return out_.get(); }
     // 0 to 1 through the transition.
     float getProgress() const;
+    // Seconds until it ends.
+    float remaining() const;
     const char* typeName() const override { return "TransitionScene"; }
 
     void onEnter() override;
@@ -56,16 +64,22 @@ public:
     void draw(Renderer& renderer, const Affine& world, uint8_t opacity) override;
 
 protected:
+    friend class Director;
     bool initWithDuration(float duration, const RefPtr<Scene>& in);
+    // Advances by dt; true once the end is reached.
+    bool advance(float dt);
+    // Ends it: the hooks above; the director then runs the incoming scene.
     void finish();
     float duration_ = 0;
-    float elapsed_ = 0;
+    double elapsed_ = 0;
     RefPtr<Scene> in_;
     RefPtr<Scene> out_;
+    bool keepOut_ = false; // pushed over the outgoing scene: it stays, not cleaned up
+    bool finished_ = false;
 };
 
-// Tiles fade out in a sweep towards the top-right corner, revealing the
-// incoming scene.
+// Tiles of the outgoing scene shrink away in a sweep from the bottom-left
+// towards the top-right corner, revealing the incoming scene.
 class TransitionFadeTR : public TransitionScene {
 public:
     static RefPtr<TransitionFadeTR> create(float duration, const RefPtr<Scene>& scene);

@@ -6,6 +6,11 @@
 
 namespace eng {
 
+// Times within this of each other count as the same moment. Frame lengths
+// are sums of floats, so "0.25 s is 15 frames of 1/60 s" needs a tolerance
+// well below one frame (1 ms even at 1000 frames per second).
+inline constexpr float kTimeEpsilon = 1e-5f;
+
 struct Vec2 {
     float x = 0, y = 0;
     constexpr Vec2() = default;
@@ -61,7 +66,13 @@ struct Affine {
     Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     // this after `inner`: apply(inner.apply(p)).
     Affine concat(const Affine& inner) const;
+    // A singular transform (a scale of 0) has no inverse: the result maps
+    // every point to NaN, which no box contains, so a node shrunk to nothing
+    // is never hit by a touch.
     Affine inverse() const;
+    // Axis-aligned bounds of `r` after the transform.
+    Rect applyRect(const Rect& r) const;
+    static Affine translation(float x, float y) { return {1, 0, 0, 1, x, y}; }
 };
 
 } // namespace eng

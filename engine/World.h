@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,7 +25,8 @@ class AudioBackend;
 class RandomSource;
 
 struct WorldOptions {
-    // Folder of the key-value store; "" keeps the store in memory only.
+    // Folder of the key-value store (created when missing; the store is the
+    // file kStoreFileName in it); "" keeps the store in memory only.
     std::string dataDir;
     // 0: the cryptographic source; otherwise a seeded generator.
     uint64_t seed = 0;
@@ -34,6 +36,8 @@ struct WorldOptions {
 
 class World {
 public:
+    static constexpr const char* kStoreFileName = "orblix.sqlite";
+
     explicit World(const WorldOptions& options = {});
     ~World();
     World(const World&) = delete;
@@ -43,6 +47,7 @@ public:
     static World* current();
 
     Director& director() { return *director_; }
+    const Director& director() const { return *director_; }
     Scheduler& scheduler() { return *scheduler_; }
     ActionManager& actions() { return *actions_; }
     EventDispatcher& events() { return *events_; }
@@ -56,8 +61,13 @@ public:
     // Installs an audio backend (owned); the default plays nothing.
     void setAudioBackend(std::unique_ptr<AudioBackend> backend);
     void setRandomSource(std::unique_ptr<RandomSource> source);
+    // Sees every value randomU32() draws in this world (empty: none).
+    std::function<void(uint32_t)>& randomObserver() { return randomObserver_; }
+    const WorldOptions& options() const { return options_; }
 
 private:
+    WorldOptions options_;
+    std::function<void(uint32_t)> randomObserver_;
     World* previous_;
     std::unique_ptr<AudioBackend> audioBackend_;
     std::unique_ptr<RandomSource> random_;

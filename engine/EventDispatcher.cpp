@@ -1,0 +1,255 @@
+#include "engine/EventDispatcher.h"
+
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Scene.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace eng {
+namespace {
+
+// Nodes of the tree in the order they are drawn (hidden ones too, when
+// asked: keys reach hidden layers).
+void drawOrder(Node* node, bool visibleOnly, std::unordered_map<const Node*, unsigned>& out)
+{
+    if (visibleOnly && !node->isVisible()) return;
+    const auto& children = node->getChildren();
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+        drawOrder(children[i].get(), visibleOnly, out);
+    out.emplace(node, static_cast<unsigned>(out.size()));
+    for (; i < children.size(); ++i)
+        drawOrder(children[i].get(), visibleOnly, out);
+}
+
+Scene* runningScene()
+{
+    Director* d = Director::getInstance();
+    return d ? d->getRunningScene() : nullptr;
+}
+
+bool inTransition()
+{
+    return dynamic_cast<TransitionScene*>(runningScene()) != nullptr;
+}
+
+// Keeps a dispatch depth up for the scope of one dispatch.
+struct Dispatching {
+    int& depth;
+    explicit Dispatching(int& d) : depth(d) { ++depth; }
+    ~Dispatching() { --depth; }
+};
+
+} // namespace
+
+void EventDispatcher::addListenerWithSceneGraphPriority(const RefPtr<EventListener>& listener,
+                                                        Node* node)
+{
+    if (!listener || !node) return;
+    for (const Entry& e : listeners_) {
+        if (e.listener == listener && !listener->removed_) {
+            ENG_LOGW("Events", "listener added twice; the second time is ignored");
+            return;
+        }
+    }
+    listener->node_ = node;
+    listener->boundToNode_ = true;
+    listener->removed_ = false;
+    listener->paused_ = false;
+    listeners_.push_back({listener, nextOrder_++});
+}
+
+void EventDispatcher::addListenerWithFixedPriority(const RefPtr<EventListener>& listener,
+                                                   int priority)
+{
+    if (!listener) return;
+    for (const Entry& e : listeners_) {
+        if (e.listener == listener && !listener->removed_) {
+            ENG_LOGW("Events", "listener added twice; the second time is ignored");
+            return;
+        }
+    }
+    listener->node_ = nullptr;
+    listener->boundToNode_ = false;
+    listener->fixedPriority_ = priority;
+    listener->removed_ = false;
+    listener->paused_ = false;
+    listeners_.push_back({listener, nextOrder_++});
+}
+
+void EventDispatcher::removeListener(EventListener* listener)
+{
+    for (Entry& e : listeners_) {
+        if (e.listener.get() == listener && !listener->removed_) {
+            listener->removed_ = true;
+            dirty_ = true;
+        }
+    }
+    compact();
+}
+
+void EventDispatcher::removeListenersForNode(Node* node)
+{
+    for (Entry& e : listeners_) {
+        if (e.listener->boundToNode_ && e.listener->node_ == node) {
+            e.listener->removed_ = true;
+            e.listener->node_ = nullptr; // the node may be on its way out
+            dirty_ = true;
+        }
+    }
+    compact();
+}
+
+void EventDispatcher::pauseListenersForNode(Node* node)
+{
+    for (Entry& e : listeners_)
+        if (e.listener->node_ == node) e.listener->paused_ = true;
+}
+
+void EventDispatcher::resumeListenersForNode(Node* node)
+{
+    for (Entry& e : listeners_)
+        if (e.listener->node_ == node) e.listener->paused_ = false;
+}
+
+size_t EventDispatcher::listenerCount() const
+{
+    return std::count_if(listeners_.begin(), listeners_.end(),
+                         [](const Entry& e) { return !e.listener->removed_; });
+}
+
+void EventDispatcher::compact()
+{
+    if (dispatching_ > 0 || !dirty_) return;
+    std::erase_if(listeners_, [](const Entry& e) { return e.listener->removed_; });
+    dirty_ = false;
+}
+
+// Checked again right before each call: an earlier handler may have
+// removed, disabled or hidden this listener or destroyed its node.
+bool EventDispatcher::mayReceive(const EventListener* l, bool needsVisible)
+{
+    if (l->removed_ || !l->enabled_ || l->paused_) return false;
+    if (!l->boundToNode_) return true;
+    if (!l->node_ || !l->node_->isRunning()) return false;
+    return !needsVisible || l->node_->isVisibleInTree();
+}
+
+template <class L> std::vector<RefPtr<L>> EventDispatcher::ordered(bool visibleOnly) const
+{
+    std::unordered_map<const Node*, unsigned> order;
+    if (Scene* scene = runningScene(); scene && !inTransition())
+        drawOrder(scene, visibleOnly, order);
+
+    struct Item {
+        L* listener;
+        bool bound;
+        long rank; // scene graph: draw position (higher first); fixed: priority
+        unsigned added;
+    };
+    std::vector<Item> items;
+    for (const Entry& e : listeners_) {
+        auto* l = dynamic_cast<L*>(e.listener.get());
+        if (!l || l->removed_ || l->paused_) continue;
+        if (l->boundToNode_) {
+            auto it = l->node_ ? order.find(l->node_) : order.end();
+            if (it == order.end()) continue; // not in the shown tree
+            items.push_back({l, true, static_cast<long>(it->second), e.order});
+        } else {
+            items.push_back({l, false, l->fixedPriority_, e.order});
+        }
+    }
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.bound != b.bound) return a.bound;
+        if (a.rank != b.rank) return a.bound ? a.rank > b.rank : a.rank < b.rank;
+        return a.added < b.added;
+    });
+    std::vector<RefPtr<L>> out;
+    out.reserve(items.size());
+    for (const Item& i : items)
+        out.emplace_back(i.listener);
+    return out;
+}
+
+void EventDispatcher::touchBegan(int id, Vec2 location)
+{
+    {
+        Dispatching scope(dispatching_);
+        // A finger that comes down again with the same id starts afresh.
+        activeTouches_.erase(id);
+        Active active;
+        active.touch.setTouchInfo(id, location, location, location);
+        if (!inTransition()) {
+            for (const RefPtr<TouchListener>& l : ordered<TouchListener>(true)) {
+                if (!l->onTouchBegan || !mayReceive(l.get(), true)) continue;
+                if (!l->onTouchBegan(&active.touch)) continue;
+                active.claimedBy.push_back(l);
+                if (l->swallowTouches) break;
+            }
+        }
+        if (!active.claimedBy.empty()) activeTouches_[id] = std::move(active);
+    }
+    compact();
+}
+
+void EventDispatcher::followTouch(int id, Vec2 location, Phase phase)
+{
+    auto it = activeTouches_.find(id);
+    if (it == activeTouches_.end()) return;
+    Touch& t = it->second.touch;
+    t.setTouchInfo(id, location, t.getLocation(), t.getStartLocation());
+    Touch touch = t; // handlers may start or end other touches
+    std::vector<RefPtr<TouchListener>> claimers = it->second.claimedBy;
+    if (phase != Phase::Moved) activeTouches_.erase(it);
+    {
+        Dispatching scope(dispatching_);
+        for (const RefPtr<TouchListener>& l : claimers) {
+            if (!mayReceive(l.get(), false)) continue;
+            const auto& fn = phase == Phase::Moved   ? l->onTouchMoved
+                             : phase == Phase::Ended ? l->onTouchEnded
+                                                     : l->onTouchCancelled;
+            if (fn) fn(&touch);
+        }
+    }
+    compact();
+}
+
+void EventDispatcher::touchMoved(int id, Vec2 location)
+{
+    followTouch(id, location, Phase::Moved);
+}
+
+void EventDispatcher::touchEnded(int id, Vec2 location)
+{
+    followTouch(id, location, Phase::Ended);
+}
+
+void EventDispatcher::touchCancelled(int id, Vec2 location)
+{
+    followTouch(id, location, Phase::Cancelled);
+}
+
+void EventDispatcher::keyPressed(KeyCode key)
+{
+    {
+        Dispatching scope(dispatching_);
+        for (const RefPtr<KeyListener>& l : ordered<KeyListener>(false))
+            if (l->onKeyPressed && mayReceive(l.get(), false)) l->onKeyPressed(key);
+    }
+    compact();
+}
+
+void EventDispatcher::keyReleased(KeyCode key)
+{
+    {
+        Dispatching scope(dispatching_);
+        for (const RefPtr<KeyListener>& l : ordered<KeyListener>(false))
+            if (l->onKeyReleased && mayReceive(l.get(), false)) l->onKeyReleased(key);
+    }
+    compact();
+}
+
+} // namespace eng

@@ -1,0 +1,89 @@
+#include "engine/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace eng {
+namespace {
+
+LogLevel levelFromEnvironment()
+{
+    const char* v = std::getenv("ORBLIX_LOG");
+    if (!v) return LogLevel::Warn;
+    if (!std::strcmp(v, "debug")) return LogLevel::Debug;
+    if (!std::strcmp(v, "info")) return LogLevel::Info;
+    if (!std::strcmp(v, "error")) return LogLevel::Error;
+    if (!std::strcmp(v, "silent")) return LogLevel::Silent;
+    return LogLevel::Warn;
+}
+
+struct LogState {
+    LogLevel level = levelFromEnvironment();
+    LogSink sink;
+    std::mutex mutex; // helper threads (test servers) may log too
+};
+
+LogState& state()
+{
+    static LogState s;
+    return s;
+}
+
+const char* levelName(LogLevel level)
+{
+    switch (level) {
+    case LogLevel::Debug:
+        return "D";
+    case LogLevel::Info:
+        return "I";
+    case LogLevel::Warn:
+        return "W";
+    case LogLevel::Error:
+        return "E";
+    case LogLevel::Silent:
+        break;
+    }
+    return "?";
+}
+
+} // namespace
+
+void setLogLevel(LogLevel level)
+{
+    state().level = level;
+}
+
+LogLevel logLevel()
+{
+    return state().level;
+}
+
+void setLogSink(LogSink sink)
+{
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().sink = std::move(sink);
+}
+
+void logMessage(LogLevel level, const char* tag, const char* fmt, ...)
+{
+    LogState& s = state();
+    if (level < s.level || level == LogLevel::Silent) return;
+
+    char buffer[1024];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    va_end(args);
+
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.sink) {
+        s.sink(level, tag ? tag : "", buffer);
+    } else {
+        std::fprintf(stderr, "%s/%s: %s\n", levelName(level), tag ? tag : "", buffer);
+    }
+}
+
+} // namespace eng

@@ -1,0 +1,91 @@
+#include "engine/World.h"
+
+#include "engine/ActionManager.h"
+#include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/FileUtils.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Log.h"
+#include "engine/NotificationCenter.h"
+#include "engine/Random.h"
+#include "engine/Scheduler.h"
+#include "engine/Texture.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace eng {
+namespace {
+World* gCurrent = nullptr;
+
+std::unique_ptr<KeyValueStore> openStore(const std::string& dataDir)
+{
+    if (dataDir.empty()) return std::make_unique<KeyValueStore>();
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec)
+        ENG_LOGW("World", "cannot create data folder %s: %s", dataDir.c_str(),
+                 ec.message().c_str());
+    return std::make_unique<KeyValueStore>(
+        (std::filesystem::path(dataDir) / World::kStoreFileName).string());
+}
+} // namespace
+
+World::World(const WorldOptions& options) : options_(options), previous_(gCurrent)
+{
+    // Current from the start: services built below may ask for the world.
+    gCurrent = this;
+    audioBackend_ = std::make_unique<SilentAudioBackend>();
+    random_ = options.seed ? makeSeededRandom(options.seed) : makeSystemRandom();
+    store_ = openStore(options.dataDir);
+    files_ = std::make_unique<FileUtils>();
+    if (!options.assetRoot.empty()) files_->setAssetRoot(options.assetRoot);
+    if (!options.dataDir.empty()) files_->setWritablePath(options.dataDir);
+    textures_ = std::make_unique<TextureCache>();
+    audio_ = std::make_unique<Audio>(audioBackend_.get());
+    notifications_ = std::make_unique<NotificationCenter>();
+    events_ = std::make_unique<EventDispatcher>();
+    scheduler_ = std::make_unique<Scheduler>();
+    actions_ = std::make_unique<ActionManager>();
+    director_ = std::make_unique<Director>();
+}
+
+World::~World()
+{
+    // Scenes first, while the services their nodes unregister from still
+    // exist; then the services in the reverse order of their making.
+    World* self = gCurrent;
+    gCurrent = this;
+    director_.reset();
+    actions_.reset();
+    scheduler_.reset();
+    events_.reset();
+    notifications_.reset();
+    audio_.reset();
+    textures_.reset();
+    files_.reset();
+    store_.reset();
+    random_.reset();
+    audioBackend_.reset();
+    gCurrent = (self == this) ? previous_ : self;
+}
+
+World* World::current()
+{
+    return gCurrent;
+}
+
+void World::setAudioBackend(std::unique_ptr<AudioBackend> backend)
+{
+    if (!backend) return;
+    audio_->setBackend(backend.get());
+    audioBackend_ = std::move(backend);
+}
+
+void World::setRandomSource(std::unique_ptr<RandomSource> source)
+{
+    if (source) random_ = std::move(source);
+}
+
+} // namespace eng
