@@ -30,6 +30,10 @@ bool parseCell(const std::string& token, BoardLayout& out, int r, int c, std::st
         out.colour[r][c] = BallColour::None;
         return true;
     }
+    if (body == ".") {
+        out.colour[r][c] = BallColour::None;
+        return true;
+    }
     if (body == "P") {
         out.colour[r][c] = BallColour::Pearl;
         out.kind[r][c] = BallKind::Pearl;
@@ -111,7 +115,9 @@ std::string BoardLayout::toText() const
                 continue;
             }
             const int k = kind[r][c];
-            if (k == BallKind::Pearl) {
+            if (colour[r][c] == BallColour::None) {
+                text += '.';
+            } else if (k == BallKind::Pearl) {
                 text += 'P';
             } else if (k == BallKind::Piece) {
                 text += "D" + std::to_string(colour[r][c] - BallColour::PieceBase);

@@ -7,6 +7,7 @@
 // by spaces:
 //   0..4     a plain ball of that colour
 //   #        a hole
+//   .        an empty tile (a cell whose ball has left, waiting for the refill)
 //   suffix c column clearer, r row clearer, b colour bomb, o oyster (of that colour)
 //   P        a pearl;  D0, D1  bring-down piece 0 or 1
 //   trailing '*' per ice layer: "3*" one layer, "2r**" two layers

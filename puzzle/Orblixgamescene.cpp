@@ -1,0 +1,156 @@
+// The puzzle screen's construction, level start and level goal.
+#include "puzzle/Orblixgamescene.h"
+
+#include "app/gameData.h"
+#include "app/gameSound.h"
+#include "engine/NotificationCenter.h"
+#include "engine/World.h"
+#include "puzzle/Gamelogic.h"
+#include "puzzle/LevelGoal.h"
+#include "puzzle/LevelTarget.h"
+
+namespace {
+constexpr int kLevelCount = 291;
+// The picture lists of the level asked for last; they live for the whole run.
+LevelPictureLists gPictureLists;
+} // namespace
+
+std::vector<std::string>& Orblixgamescene::Balltype = gPictureLists.Balltype;
+std::vector<std::string>& Orblixgamescene::perlList = gPictureLists.perlList;
+std::vector<std::string>& Orblixgamescene::specialballList2 = gPictureLists.specialballList2;
+int Orblixgamescene::gameStatus = 0;
+std::optional<BoardLayout> Orblixgamescene::nextBoard_;
+
+eng::RefPtr<LevelTarget> Orblixgamescene::getLevelTarget(int level)
+{
+    eng::RefPtr<LevelTarget> goal = buildLevelTarget(level, gPictureLists);
+    gameData* data = gameData::getData();
+    data->movesLeft = Gamelogic::Rules[level][5];
+    data->timeLeft = Gamelogic::Rules[level][5];
+    return goal;
+}
+
+void Orblixgamescene::setNextBoard(const BoardLayout& layout)
+{
+    nextBoard_ = layout;
+}
+
+eng::RefPtr<Orblixgamescene> Orblixgamescene::create()
+{
+    return eng::createNode<Orblixgamescene>();
+}
+
+Orblixgamescene::Orblixgamescene()
+{
+    // The lists exist from construction (empty); the turn flags start clear.
+    removedBalls.reserve(kBoardRows * kBoardCols);
+    emptiedCells.reserve(kBoardRows * kBoardCols);
+    shufflePool.reserve(kBoardRows * kBoardCols);
+    spritePool_.reserve(kBoardRows * kBoardCols);
+}
+
+Orblixgamescene::~Orblixgamescene() = default;
+
+bool Orblixgamescene::init()
+{
+    // 1. A full-screen layer.
+    if (!initBase()) return false;
+
+    // 2. A clean turn and a fresh level end.
+    touchActive = busy = falling = false;
+    draggedShovel = draggedDrop = nullptr;
+    shovelIcon = nullptr;
+    gameStatus = 0;
+    logic = eng::makeRef<Gamelogic>();
+    endPhase = bonusMoveCount = matchCount = 0;
+
+    // 3. The fixed display.
+    buildFixedDisplay();
+
+    // 4. No floating score until the player plays.
+    quietScore = true;
+
+    // 5. The level and its goal.
+    gameData* data = gameData::getData();
+    levelIndex = data->currentLevel;
+    if (levelIndex < 0 || levelIndex >= kLevelCount) levelIndex = 0;
+    levelGoal = getLevelTarget(levelIndex);
+    dropCount = 2;
+    const int* rec = Gamelogic::Rules[levelIndex];
+    data->movesLeft = data->timeLeft = rec[5];
+    targetScore = levelGoal->targetScore;
+    gameType = rec[0];
+    recordWord1 = rec[1];
+    levelScore = 0;
+    showGoalInDisplay();
+
+    // 6. Picture lists of the specials and the options.
+    fillPictureLists();
+
+    // 7. The board.
+    cellSize = kCellSize;
+    initBoard();
+
+    // 8. Target bar, boosters (the shovel only where there is ice), progress bar, options.
+    shovelCount = iceTotal >= 1 ? 2 : 0;
+    buildTargetBar();
+    buildBoosters();
+    buildProgressBar();
+    buildOptionButton();
+
+    // 9. The goal notice (it slides away by itself).
+    showGoalNotice();
+
+    // 10. A board without a move is reshuffled at once; otherwise lines the
+    // board may hold are cleared by the cascade check.
+    if (!CheckPossiblemoves()) {
+        busy = true;
+        AgainDrawballs();
+    } else {
+        scheduleCascadeCheck(0.25f);
+    }
+
+    // 11. The tutorial hand on the first level; the hint timer.
+    if (levelIndex == 0) Showhelpinghand();
+    if (!hintShowing) starttimer1();
+
+    // 12. The puzzle's tune.
+    gameSound::playMusic(2);
+
+    // 13. Purchases of moves or seconds.
+    eng::World::current()->notifications().addObserver(
+        this, [this](const eng::NotificationCenter::Object& o) { InventoryUpdateNotification(o); },
+        "updateinventory");
+
+    // 14. Touches.
+    touchListener_ = eng::TouchListener::create();
+    touchListener_->onTouchBegan = [this](eng::Touch* t) { return onTouchBegan(t); };
+    touchListener_->onTouchMoved = [this](eng::Touch* t) { onTouchMoved(t); };
+    touchListener_->onTouchEnded = [this](eng::Touch* t) { onTouchEnded(t); };
+    addTouchListener(touchListener_);
+    return true;
+}
+
+void Orblixgamescene::fillPictureLists()
+{
+    logic->lineImages = {"ball11.png", "ball12.png", "ball21.png", "ball22.png", "ball31.png",
+                         "ball32.png", "ball41.png", "ball42.png", "ball51.png", "ball52.png"};
+    logic->bombImages = {"ball111.png", "ball222.png", "ball333.png", "ball444.png", "ball555.png"};
+    optionImages = {"music1.png", "vol1.png", "setting1.png", "homenormal1.png"};
+}
+
+bool Orblixgamescene::isSecondLimited() const
+{
+    return gameType == 2 || gameType == 4 || gameType == 7 || gameType == 9;
+}
+
+void Orblixgamescene::scheduleCascadeCheck(float interval)
+{
+    schedule([this](float dt) { CheckbreakCon(dt); }, kCascadeCheckKey, interval);
+}
+
+void Orblixgamescene::startCountdown()
+{
+    schedule([this](float dt) { updateTimeCallback(dt); }, kCountdownKey, 1.0f);
+    timerRunning = true;
+}
