@@ -178,7 +178,8 @@ void ButtonGroup::touchMoved(Touch* touch)
         table->handleTouchMoved(touch);
         return;
     }
-    b->setPressed(b->isVisible() && b->isEnabled() && b->containsWorldPoint(touch->getLocation()) &&
+    b->setPressed(b->isVisibleInTree() && b->isEnabled() &&
+                  b->containsWorldPoint(touch->getLocation()) &&
                   !TableView::isClippedOut(b, touch->getLocation()));
 }
 
@@ -197,7 +198,8 @@ void ButtonGroup::touchEnded(Touch* touch, bool cancelled)
     pressed_ = WeakPtr<ImageButton>();
     if (!b) return;
     b->setPressed(false);
-    if (cancelled || !enabled_ || !b->isVisible() || !b->isEnabled()) return;
+    // Hidden (itself or any parent) or disabled while held: the release does nothing.
+    if (cancelled || !enabled_ || !b->isVisibleInTree() || !b->isEnabled()) return;
     Vec2 p = touch->getLocation();
     if (!b->containsWorldPoint(p) || TableView::isClippedOut(b.get(), p)) return;
     RefPtr<ButtonGroup> keep(this); // the call-back may tear the group down

@@ -280,7 +280,7 @@ bool EditBox::touchBegan(Touch* touch)
 void EditBox::touchEnded(Touch* touch)
 {
     Size cs = getContentSize();
-    if (enabled_ && isVisible() &&
+    if (enabled_ && isVisibleInTree() &&
         Rect(0, 0, cs.width, cs.height).containsPoint(convertToNodeSpace(touch->getLocation())))
         focus();
 }

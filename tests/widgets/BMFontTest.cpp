@@ -171,7 +171,7 @@ TEST_F(BMFontFiles, MalformedFilesAreRefusedWithOneLogLineAndAnEmptyLabel)
         EXPECT_EQ(label->getContentSize(), Size());
         EXPECT_EQ(label->displayedText(), "");
         EXPECT_TRUE(drawn(label.get()).empty());
-        EXPECT_EQ(logged().size(), 1u);
+        EXPECT_EQ(logLines().size(), 1u);
     }
 }
 
@@ -180,7 +180,7 @@ TEST_F(BMFontFiles, MissingFontIsOneLogLineAndAnEmptyLabel)
     RefPtr<Label> label = Label::createWithBMFont("fonts/none.fnt", "Hi");
     ASSERT_TRUE(label);
     EXPECT_EQ(label->getContentSize(), Size());
-    EXPECT_EQ(logged().size(), 1u);
+    EXPECT_EQ(logLines().size(), 1u);
 }
 
 TEST(BMFontParse, AcceptsWhatRealToolsWriteAndRefusesWhatCannotBeDrawn)

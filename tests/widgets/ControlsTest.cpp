@@ -34,7 +34,7 @@ TEST_F(ControlsTest, ASpriteTakesThePicturesSizeAndFollowsAChangeOfPicture)
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->getContentSize(), Size());
     EXPECT_TRUE(drawn(missing.get()).empty());
-    EXPECT_EQ(logged().size(), 1u) << "a missing picture is one log line";
+    EXPECT_EQ(logLines().size(), 1u) << "a missing picture is one log line";
 }
 
 TEST_F(ControlsTest, ASpriteDrawsItsWholePictureAndMirrorsInItsBox)

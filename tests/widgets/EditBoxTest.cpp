@@ -20,9 +20,10 @@ protected:
     }
     void TearDown() override
     {
+        // Tearing the world down destroys every box: none is left focused.
         box_.reset();
-        WidgetTest::TearDown();
-        EXPECT_EQ(EditBox::focused(), nullptr) << "a destroyed box is never left focused";
+        reopen(defaultOptions());
+        EXPECT_EQ(EditBox::focused(), nullptr);
     }
 
     RefPtr<EditBox> makeBox(Vec2 centre)
@@ -173,6 +174,9 @@ TEST_F(EditBoxTest, FocusMovesBetweenBoxesAndLeavesWithTheBox)
     other->setVisible(true);
     other->focus();
     other->removeFromParent();
+    EXPECT_EQ(EditBox::focused(), nullptr);
+    // And one destroyed while focused, never having been on screen.
+    EditBox::create(Size(10, 10), "editbox.png")->focus();
     EXPECT_EQ(EditBox::focused(), nullptr);
 }
 

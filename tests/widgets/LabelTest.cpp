@@ -68,12 +68,16 @@ TEST_F(LabelTest, SizeComesFromTheFontsMetrics)
 TEST_F(LabelTest, AFixedBoxWrapsBetweenWordsAndCutsLongWords)
 {
     const float size = kEm / 100;
-    // "A A A": each "A" 13.66 wide, a space 5.69.
+    // "A A A": each "A" 13.66 wide, a space 5.69, A and space kerned.
+    const FontFace* face = FontMetrics::shared().face(resolveFontFile("Arial"));
+    ASSERT_TRUE(face);
+    float aSpaceA =
+        (2 * kA + kSpace) / 100 + face->kerning(U'A', U' ', size) + face->kerning(U' ', U'A', size);
     RefPtr<Label> label = Label::createWithSystemFont("A A A", "Arial", size, Size(35, 0));
     ASSERT_EQ(label->lines().size(), 2u);
     EXPECT_EQ(label->lines()[0].text, "A A");
     EXPECT_EQ(label->lines()[1].text, "A");
-    EXPECT_NEAR(label->lines()[0].width, (2 * kA + kSpace) / 100, 1e-3);
+    EXPECT_NEAR(label->lines()[0].width, aSpaceA, 1e-3);
     // The box's width is the content width; no box height takes the text's.
     EXPECT_FLOAT_EQ(label->getContentSize().width, 35);
     EXPECT_NEAR(label->getContentSize().height, 2 * label->lineHeight(), 1e-3);
@@ -140,7 +144,7 @@ TEST_F(LabelTest, UnreadableFontFileFallsBackToTheDefaultFace)
     RefPtr<Label> label = Label::createWithTTF("A", "fonts/missing.ttf", kEm / 100);
     ASSERT_TRUE(label);
     EXPECT_NEAR(label->getContentSize().width, kA / 100, 1e-3);
-    EXPECT_EQ(logged().size(), 1u);
+    EXPECT_EQ(logLines().size(), 1u);
     EXPECT_EQ(label->displayedText(), "A");
 }
 

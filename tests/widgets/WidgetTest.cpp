@@ -4,11 +4,8 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 
-#include <atomic>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace widgets_test {
 
@@ -113,30 +110,10 @@ void RecordingRenderer::popClip()
 
 void WidgetTest::SetUp()
 {
-    static std::atomic<int> counter{0};
-    dir_ = (std::filesystem::temp_directory_path() /
-            ("orblix-widgets-" + std::to_string(getpid()) + "-" + std::to_string(counter++)))
-               .string();
-    std::filesystem::create_directories(dir_);
-    eng::setLogSink(
-        [this](eng::LogLevel level, const std::string& tag, const std::string& message) {
-            if (level >= eng::LogLevel::Warn) logged_.push_back(tag + ": " + message);
-        });
-    runner_ = std::make_unique<eng::HeadlessRunner>();
+    dir_ = tempDir();
     eng::FileUtils::getInstance()->setSearchPaths({dir_});
     eng::BMFont::clearCache();
-    scene_ = eng::Scene::create();
-    runner_->director().runWithScene(scene_);
-    runner_->step();
-}
-
-void WidgetTest::TearDown()
-{
-    scene_.reset();
-    runner_.reset();
-    eng::setLogSink(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    scene_ = runScene(eng::Scene::create());
 }
 
 std::string WidgetTest::picture(const std::string& name, int w, int h)

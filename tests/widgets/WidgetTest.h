@@ -1,12 +1,11 @@
-// Shared set-up of the widget tests: a fresh headless world per test with
-// a running scene, a folder of generated pictures on the search path, a
-// renderer that records what widgets draw, and a log catcher.
+// Shared set-up of the widget tests: the fresh world of every test with a
+// running scene, a folder of generated pictures on the search path, and a
+// renderer that records what widgets draw.
 #pragma once
 
-#include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
-#include "engine/headless/HeadlessRunner.h"
+#include "tests/support/WorldTest.h"
 
 #include <gtest/gtest.h>
 
@@ -41,28 +40,21 @@ public:
     std::vector<DrawCall> calls;
 };
 
-class WidgetTest : public ::testing::Test {
+class WidgetTest : public WorldTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     // The running scene, to add widgets to.
-    eng::Scene* scene() const { return scene_.get(); }
-    eng::HeadlessRunner& runner() { return *runner_; }
+    eng::Scene* scene() const { return scene_; }
     // A generated picture of w x h in the test's folder; returns its name.
     std::string picture(const std::string& name, int w, int h);
-    // Lines logged at warning level or above since the test began.
-    const std::vector<std::string>& logged() const { return logged_; }
-    void clearLog() { logged_.clear(); }
     // Draws a node and its subtree into a recording renderer.
     static std::vector<DrawCall> drawn(eng::Node* node);
 
-    std::string dir_;
+    std::string dir_; // the test's folder, first on the search path
 
 private:
-    std::unique_ptr<eng::HeadlessRunner> runner_;
-    eng::RefPtr<eng::Scene> scene_;
-    std::vector<std::string> logged_;
+    eng::Scene* scene_ = nullptr;
 };
 
 // The corpus of real BMFont files.
