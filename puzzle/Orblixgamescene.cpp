@@ -146,6 +146,7 @@ bool Orblixgamescene::isSecondLimited() const
 
 void Orblixgamescene::scheduleCascadeCheck(float interval)
 {
+    unschedule(kCascadeCheckKey);
     schedule([this](float dt) { CheckbreakCon(dt); }, kCascadeCheckKey, interval);
 }
 

@@ -210,6 +210,8 @@ public:
     // A clearing was held back because the level was decided; the turn waits
     // for play to resume (a purchase, or the bonus moves).
     bool clearingHeld = false;
+    // The two balls of a swap are moving; the swap is not yet judged.
+    bool swapInFlight = false;
 
     // ---- state: hints and tutorial ----
     std::vector<eng::RefPtr<ballDetails>> hintPair;
@@ -271,6 +273,7 @@ public:
     bool isPearlLevel() const { return gameType == 6 || gameType == 7; }
     bool isBringDownLevel() const { return gameType == 8 || gameType == 9; }
     bool isSecondLimited() const;
+    // Schedules the cascade check `interval` from now (a pending one starts over).
     void scheduleCascadeCheck(float interval);
     void stopHint();
     void startCountdown();

@@ -353,6 +353,10 @@ void Orblixgamescene::finishBurst()
 void Orblixgamescene::CheckbreakCon(float dt)
 {
     (void)dt;
+    // A check due while a swap, a burst or a refill is under way (the one
+    // the level start schedules, met by a quick first move) waits: the
+    // board holds balls that have left, and their line would count twice.
+    if (swapInFlight || !removedBalls.empty() || pendingFalls > 0) return;
     unschedule(kCascadeCheckKey);
     clearingHeld = false;
 

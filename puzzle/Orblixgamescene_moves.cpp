@@ -169,6 +169,7 @@ void Orblixgamescene::SwapBalls(int row1, int col1, int row2, int col2, int dire
 
     selRow = row1, selCol = col1, dstRow = row2, dstCol = col2;
     swapDirection = direction;
+    swapInFlight = true;
     board[row1][col1]->ball->sprite->runAction(
         eng::MoveTo::create(kSwapSeconds, cellCentre(row2, col2)));
     board[row2][col2]->ball->sprite->runAction(
@@ -224,6 +225,7 @@ int Orblixgamescene::CountSameColoreball1()
 void Orblixgamescene::swapdone(eng::Node* node)
 {
     (void)node;
+    swapInFlight = false;
     // The line of S's ball at D first; otherwise D's ball at S.
     matchCount = 1;
     bool lineAtD = CountSameColoreBall() >= 3;
