@@ -307,3 +307,26 @@ TEST_F(BMFontFiles, GlyphsAreDrawnFromThePagePictureAtTheirOffsets)
     RefPtr<Label> big = Label::createWithTTF("AB", "tiny.fnt", 20);
     EXPECT_EQ(big->getContentSize(), Size(26, 24));
 }
+
+TEST_F(BMFontFiles, TheGamesFontCoversPrintableTextAndFindsItsPage)
+{
+    FileUtils::getInstance()->setSearchPaths({"gfx"});
+    RefPtr<BMFont> font = BMFont::load("fonts/font.fnt");
+    ASSERT_TRUE(font) << "the game's bitmap font must load";
+    for (char32_t c = 0x20; c < 0x7F; ++c)
+        EXPECT_TRUE(font->glyph(c)) << "missing glyph " << static_cast<int>(c);
+    RefPtr<Label> label = Label::createWithBMFont("fonts/font.fnt", "Level 12");
+    ASSERT_TRUE(label->hasFont());
+    float width = 0;
+    char32_t prev = 0;
+    for (char32_t c : std::u32string(U"Level 12")) {
+        width += static_cast<float>(font->glyph(c)->xadvance + (prev ? font->kerning(prev, c) : 0));
+        prev = c;
+    }
+    EXPECT_FLOAT_EQ(label->getContentSize().width, width);
+    EXPECT_FLOAT_EQ(label->getContentSize().height, static_cast<float>(font->common().lineHeight));
+    // Every glyph is drawn from a page picture that was found.
+    std::vector<DrawCall> calls = drawn(label.get());
+    EXPECT_EQ(calls.size(), 7u) << "seven glyphs with ink, the space has none";
+    EXPECT_TRUE(logLines().empty());
+}
