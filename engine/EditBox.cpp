@@ -102,6 +102,12 @@ void EditBox::setPlaceholderFontColor(Color3B color)
     refresh();
 }
 
+void EditBox::setInputMode(InputMode m)
+{
+    inputMode_ = m;
+    refresh();
+}
+
 void EditBox::setInputFlag(InputFlag f)
 {
     inputFlag_ = f;

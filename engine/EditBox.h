@@ -73,7 +73,7 @@ public:
     int getMaxLength() const { return maxLength_; }
     void setReturnType(ReturnType t) { returnType_ = t; }
     ReturnType getReturnType() const { return returnType_; }
-    void setInputMode(InputMode m) { inputMode_ = m; }
+    void setInputMode(InputMode m);
     InputMode getInputMode() const { return inputMode_; }
     void setInputFlag(InputFlag f);
     InputFlag getInputFlag() const { return inputFlag_; }

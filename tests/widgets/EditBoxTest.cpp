@@ -156,6 +156,13 @@ TEST_F(EditBoxTest, ReturnEndsEditingAndTellsTheDelegate)
                      "c\nd");
     EXPECT_EQ(box_->getText(), "Abc");
     EXPECT_EQ(events_, (std::vector<std::string>{"began A", "changed Abc", "ended A", "return A"}));
+    // A box for any text keeps its line breaks and wraps within its width.
+    box_->setInputMode(EditBox::InputMode::Any);
+    box_->setMaxLength(0);
+    box_->setText("");
+    box_->insertText("first\nsecond");
+    EXPECT_EQ(box_->getText(), "First\nsecond");
+    EXPECT_EQ(box_->textLabel()->lines().size(), 2u);
 }
 
 TEST_F(EditBoxTest, FocusMovesBetweenBoxesAndLeavesWithTheBox)

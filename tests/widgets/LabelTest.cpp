@@ -101,6 +101,7 @@ TEST_F(LabelTest, AlignmentPlacesTheLinesInTheBox)
     const float size = kEm / 100;
     const float w = kA / 100;
     RefPtr<Label> label = Label::createWithSystemFont("A", "Arial", size, Size(100, 60));
+    EXPECT_EQ(label->getContentSize(), Size(100, 60)) << "a fixed box is the content size";
     const float lh = label->lineHeight();
     struct Case {
         int h, v;
