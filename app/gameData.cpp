@@ -39,17 +39,19 @@ eng::NotificationCenter& notifications()
 
 // The whole-number value at the start of a host text, 0 when there is none,
 // kept within int range.
-long long leadingInteger(const std::string& text)
+int leadingInteger(const std::string& text)
 {
     errno = 0;
-    long long v = std::strtoll(text.c_str(), nullptr, 10);
-    if (errno == ERANGE) v = text.find('-') != std::string::npos ? LLONG_MIN : LLONG_MAX;
-    return v;
+    const long long v = std::strtoll(text.c_str(), nullptr, 10);
+    if (v > INT_MAX || (errno == ERANGE && v > 0)) return INT_MAX;
+    if (v < INT_MIN || (errno == ERANGE && v < 0)) return INT_MIN;
+    return static_cast<int>(v);
 }
 
-int saturatingAdd(int a, long long b)
+// Balances stop at the largest int instead of wrapping round.
+int saturatingAdd(int a, int b)
 {
-    long long sum = static_cast<long long>(a) + b;
+    const long long sum = static_cast<long long>(a) + b;
     if (sum > INT_MAX) return INT_MAX;
     if (sum < INT_MIN) return INT_MIN;
     return static_cast<int>(sum);
@@ -186,7 +188,7 @@ void gameData::inAppRecieved(const eng::NotificationCenter::Object& object)
     if (!object) return;
     // A purchase credits a positive number of coins; any other text from
     // the host (not a number, zero, negative) credits and announces nothing.
-    long long amount = leadingInteger(*object);
+    const int amount = leadingInteger(*object);
     if (amount <= 0) return;
     coins = saturatingAdd(coins, amount);
     save();

@@ -1,7 +1,6 @@
-// A fresh run for every test of the spine: a headless world (in-memory
-// store unless a data dir is given, seed 1) with the game's search paths,
-// the run's class-wide state reset before and after, and a stand-in host
-// that records every bridge call.
+// A fresh run for every test of the spine: the fresh world of WorldTest
+// with the game's search paths, the run's class-wide state reset before and
+// after, and a stand-in host that records every bridge call.
 //
 //   class MyTest : public SpineTest {};
 //   TEST_F(MyTest, X) { gameData::getData(); ...; EXPECT_EQ(requests(), ...); }
@@ -14,6 +13,7 @@
 #include "engine/NotificationCenter.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "host/javaInvoke.h"
+#include "tests/support/WorldTest.h"
 
 #include <gtest/gtest.h>
 
@@ -22,22 +22,11 @@
 #include <string>
 #include <vector>
 
-class SpineTest : public ::testing::Test {
+class SpineTest : public WorldTest {
 protected:
-    static eng::WorldOptions worldOptions() { return worldOptions(""); }
-    static eng::WorldOptions worldOptions(const std::string& dataDir)
-    {
-        eng::WorldOptions o;
-        o.dataDir = dataDir;
-        o.seed = 1;
-        return o;
-    }
+    static eng::WorldOptions worldOptions() { return defaultOptions(); }
 
-    SpineTest() : SpineTest(worldOptions()) {}
-    explicit SpineTest(const eng::WorldOptions& options) : runner(options)
-    {
-        runner.world().files().setSearchPaths({"gfx", "ads1"});
-    }
+    SpineTest() { world().files().setSearchPaths({"gfx", "ads1"}); }
 
     void SetUp() override
     {
@@ -83,10 +72,9 @@ protected:
         return out;
     }
 
-    eng::KeyValueStore& store() { return runner.world().store(); }
-    eng::NotificationCenter& notifications() { return runner.world().notifications(); }
+    eng::KeyValueStore& store() { return world().store(); }
+    eng::NotificationCenter& notifications() { return world().notifications(); }
 
-    eng::HeadlessRunner runner;
     std::vector<javaInvoke::HostCall> hostCalls;
     std::map<std::string, std::string> hostAnswers; // method -> result text
 };

@@ -8,8 +8,6 @@
 #include "host/ReplyEnvelope.h"
 
 #include <climits>
-#include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -132,34 +130,29 @@ TEST_F(GameDataTest, SaveWritesItsOwnKeysAndLeavesTheOthersToTheirWriters)
 
 TEST_F(GameDataTest, SavedProgressSurvivesIntoTheNextRun)
 {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("orblix-gamedata-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    {
-        eng::World first(worldOptions(dir.string()));
-        gameData* d = gameData::getData();
-        d->level = 12;
-        d->lives = 3;
-        d->coins = 640;
-        d->bonusTime = 1712345678;
-        d->duration = 840;
-        d->pid = "player-7";
-        d->save();
-        gameData::destroyInstance();
-    }
-    {
-        eng::World second(worldOptions(dir.string()));
-        gameData* d = gameData::getData();
-        EXPECT_EQ(d->level, 12);
-        EXPECT_EQ(d->lives, 3);
-        EXPECT_EQ(d->coins, 640);
-        EXPECT_DOUBLE_EQ(d->bonusTime, 1712345678);
-        EXPECT_EQ(d->duration, 840);
-        EXPECT_EQ(d->pid, "player-7");
-        EXPECT_EQ(d->drops, 5) << "an unsaved change never happened; defaults stay";
-        gameData::destroyInstance();
-    }
-    std::filesystem::remove_all(dir);
+    eng::WorldOptions onDisk = defaultOptions();
+    onDisk.dataDir = tempDir();
+    reopen(onDisk);
+    gameData* d = gameData::getData();
+    d->level = 12;
+    d->lives = 3;
+    d->coins = 640;
+    d->bonusTime = 1712345678;
+    d->duration = 840;
+    d->pid = "player-7";
+    d->save();
+    d->drops = 1; // changed but never saved
+
+    gameData::destroyInstance();
+    reopen(onDisk); // the next start of the game
+    d = gameData::getData();
+    EXPECT_EQ(d->level, 12);
+    EXPECT_EQ(d->lives, 3);
+    EXPECT_EQ(d->coins, 640);
+    EXPECT_DOUBLE_EQ(d->bonusTime, 1712345678);
+    EXPECT_EQ(d->duration, 840);
+    EXPECT_EQ(d->pid, "player-7");
+    EXPECT_EQ(d->drops, 5);
 }
 
 TEST_F(GameDataTest, APurchaseCreditsTheCoinsSavesAndAnnouncesThem)

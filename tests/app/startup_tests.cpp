@@ -37,14 +37,14 @@ protected:
     {
         app = std::make_unique<AppDelegate>(worldOptions(), view);
         ASSERT_TRUE(app->applicationDidFinishLaunching());
-        runner.step();
+        runner().step();
     }
 
     // What the player looks at: the running scene's screen layer, or the
     // transition that is under way.
     std::string screen()
     {
-        eng::Scene* scene = runner.director().getRunningScene();
+        eng::Scene* scene = runner().director().getRunningScene();
         if (!scene) return "";
         if (std::string(scene->typeName()) != "Scene") return scene->typeName();
         if (scene->getChildren().empty()) return "(empty)";
@@ -53,7 +53,7 @@ protected:
 
     eng::Sprite* loadingSpinner()
     {
-        eng::Scene* scene = runner.director().getRunningScene();
+        eng::Scene* scene = runner().director().getRunningScene();
         if (!scene || scene->getChildren().empty()) return nullptr;
         for (const auto& child : scene->getChildren().front()->getChildren())
             if (auto* s = dynamic_cast<eng::Sprite*>(child.get()))
@@ -103,12 +103,12 @@ TEST_F(StartupTest, LaunchSetsSearchPathsDesignResolutionAndFrameRate)
 {
     hostAnswers["getFileDir"] = "/data/host/files/";
     launch();
-    const auto& paths = runner.world().files().getSearchPaths();
+    const auto& paths = runner().world().files().getSearchPaths();
     ASSERT_EQ(paths.size(), 3u);
     EXPECT_NE(paths[0].find("gfx"), std::string::npos);
     EXPECT_NE(paths[1].find("/data/host/files"), std::string::npos);
     EXPECT_NE(paths[2].find("ads1"), std::string::npos);
-    auto& director = runner.director();
+    auto& director = runner().director();
     EXPECT_EQ(director.getVisibleSize(), eng::Size(800, 1280));
     EXPECT_EQ(director.getVisibleOrigin(), eng::Vec2(0, 0));
     EXPECT_DOUBLE_EQ(director.getAnimationInterval(), 1.0 / 60.0);
@@ -119,13 +119,13 @@ TEST_F(StartupTest, WithAdsSupportedTheRunStartsOnTheSplashUntilTheCrossAdScreen
     ASSERT_TRUE(gameData::bAdSupported);
     launch();
     EXPECT_EQ(screen(), "SplashScene");
-    EXPECT_EQ(runner.director().sceneStackSize(), 1u);
+    EXPECT_EQ(runner().director().sceneStackSize(), 1u);
 }
 
 TEST_F(StartupTest, TheSplashShowsItsBackgroundAndTheLoadingAnimation)
 {
     launch();
-    const auto pictures = runner.visiblePictures();
+    const auto pictures = runner().visiblePictures();
     ASSERT_GE(pictures.size(), 2u);
     EXPECT_EQ(pictures[0], "loadingbg.png");
     eng::Sprite* spinner = loadingSpinner();
@@ -139,11 +139,12 @@ TEST_F(StartupTest, TheSplashShowsItsBackgroundAndTheLoadingAnimation)
 TEST_F(StartupTest, TheMenuReplacesTheSplashAfterAFifthOfASecondWhileTheAnimationRuns)
 {
     launch();
-    const double start = runner.now() - eng::HeadlessRunner::kFrame;
-    ASSERT_TRUE(runner.advanceUntil([&] { return screen() != "SplashScene"; }, 2.0f));
+    const double start = runner().now() - eng::HeadlessRunner::kFrame;
+    for (int frame = 0; frame < 120 && screen() == "SplashScene"; ++frame)
+        runner().step();
     EXPECT_EQ(screen(), "TransitionFadeTR");
-    EXPECT_NEAR(runner.now() - start, 0.2, 1.5 * eng::HeadlessRunner::kFrame);
-    auto* fade = dynamic_cast<eng::TransitionScene*>(runner.director().getRunningScene());
+    EXPECT_NEAR(runner().now() - start, 0.2, 1.5 * eng::HeadlessRunner::kFrame);
+    auto* fade = dynamic_cast<eng::TransitionScene*>(runner().director().getRunningScene());
     ASSERT_NE(fade, nullptr);
     EXPECT_FLOAT_EQ(fade->getDuration(), 0.5f);
     // The one-second loading animation is on its second frame.
@@ -157,7 +158,7 @@ TEST_F(StartupTest, TheMenuReplacesTheSplashAfterAFifthOfASecondWhileTheAnimatio
     ASSERT_NE(spinner, nullptr);
     EXPECT_EQ(spinner->getFileName(), "loading2.png");
 
-    runner.advance(0.5f + 2 * eng::HeadlessRunner::kFrame);
+    runner().advance(0.5f + 2 * eng::HeadlessRunner::kFrame);
     EXPECT_EQ(screen(), "OrblixMenu");
 }
 
@@ -231,22 +232,22 @@ TEST_F(StartupTest, TheDeviceKeyReplyIsStoredAndEndsTheBackgroundWait)
 TEST_F(StartupTest, TheBackgroundFreezesAnimationAndTimersAndTheForegroundResumesThem)
 {
     launch();
-    runner.advance(0.1f);
+    runner().advance(0.1f);
     eng::Sprite* spinner = loadingSpinner();
     ASSERT_NE(spinner, nullptr);
     const std::string frame = spinner->getFileName();
-    const unsigned frames = runner.director().getFrameCount();
+    const unsigned frames = runner().director().getFrameCount();
 
     app->applicationDidEnterBackground();
-    runner.advance(3.0f);
+    runner().advance(3.0f);
     EXPECT_EQ(screen(), "SplashScene");
     EXPECT_EQ(spinner->getFileName(), frame);
-    EXPECT_EQ(runner.director().getFrameCount(), frames);
+    EXPECT_EQ(runner().director().getFrameCount(), frames);
 
     app->applicationWillEnterForeground();
-    runner.advance(0.05f);
+    runner().advance(0.05f);
     EXPECT_EQ(screen(), "SplashScene") << "about 0.17 s of running time so far";
-    runner.advance(0.1f);
+    runner().advance(0.1f);
     EXPECT_EQ(screen(), "TransitionFadeTR");
 }
 

@@ -26,13 +26,13 @@ protected:
     void SetUp() override
     {
         SpineTest::SetUp();
-        runner.world().files().setSearchPaths({"gfx", pictures.dir().string()});
+        runner().world().files().setSearchPaths({"gfx", pictures.dir().string()});
         screen = eng::createNode<FullScreen>();
         ASSERT_TRUE(screen);
         auto scene = eng::Scene::create();
         scene->addChild(screen);
-        runner.director().runWithScene(scene);
-        runner.step();
+        runner().director().runWithScene(scene);
+        runner().step();
     }
 
     static eng::Vec2 topLeft(const eng::Node* n)
@@ -138,7 +138,7 @@ TEST_F(GraphicsBaseTest, TextLabelsAreCentredOnTheirPointAndBitmapLabelsSitFiveL
     EXPECT_TRUE(bm->isBitmapFont());
     EXPECT_FLOAT_EQ(bm->getScale(), 0.7f);
     EXPECT_FLOAT_EQ(text->getScale(), 1.0f);
-    EXPECT_EQ(runner.visibleTexts(), (std::vector<std::string>{"Level 3", "Level 3"}));
+    EXPECT_EQ(runner().visibleTexts(), (std::vector<std::string>{"Level 3", "Level 3"}));
 }
 
 TEST_F(GraphicsBaseTest, AnExistingLabelIsPlacedByTheLabelRule)
@@ -163,10 +163,10 @@ TEST_F(GraphicsBaseTest, AButtonIsPlacedLikeAPictureAloneInAGroupAndTakesRealTou
     EXPECT_EQ(group->getChildrenCount(), 1u);
     EXPECT_EQ(group->getPosition(), eng::Vec2(0, 0));
 
-    runner.tap(eng::Vec2(400, 455));
+    runner().tap(eng::Vec2(400, 455));
     ASSERT_EQ(senders.size(), 1u);
     EXPECT_EQ(senders[0], play);
-    runner.tap(eng::Vec2(100, 455)); // left of the button
+    runner().tap(eng::Vec2(100, 455)); // left of the button
     EXPECT_EQ(senders.size(), 1u);
 }
 
@@ -221,31 +221,31 @@ TEST_F(GraphicsBaseTest, MessageBubblesRiseThenDisappear)
         else
             bubble = screen->showMessageBubbleBMLong(400, 640, "Great!", 32, 100);
         ASSERT_NE(bubble, nullptr);
-        eng::WeakPtr<eng::Label> watch(bubble);
+        const eng::RefPtr<eng::Label> hold(bubble); // to read it after it has gone
         const float startY = bubble->getPositionY();
         EXPECT_FLOAT_EQ(startY, kind == "text" ? 640 : 635);
+        const double shown = runner().now();
 
-        runner.advance(c.seconds - 0.1f);
-        ASSERT_NE(watch.get(), nullptr);
+        runner().advance(c.seconds - 0.1f);
+        ASSERT_NE(bubble->getParent(), nullptr);
         EXPECT_GT(bubble->getPositionY(), startY);
         EXPECT_LT(bubble->getPositionY(), startY + c.rise);
-        EXPECT_TRUE(runner.isTextVisible("Great!"));
+        EXPECT_TRUE(runner().isTextVisible("Great!"));
 
         // The move ends exactly on its target, and the bubble goes at once.
-        float lastY = bubble->getPositionY();
-        while (watch.get()) {
-            lastY = bubble->getPositionY();
-            runner.step();
-        }
-        EXPECT_FLOAT_EQ(lastY, startY + c.rise);
-        EXPECT_FALSE(runner.isTextVisible("Great!"));
+        while (bubble->getParent() && runner().now() - shown < c.seconds + 1)
+            runner().step();
+        EXPECT_EQ(bubble->getParent(), nullptr);
+        EXPECT_NEAR(runner().now() - shown, c.seconds, 1.01 * eng::HeadlessRunner::kFrame);
+        EXPECT_FLOAT_EQ(bubble->getPositionY(), startY + c.rise);
+        EXPECT_FALSE(runner().isTextVisible("Great!"));
     }
 }
 
 TEST_F(GraphicsBaseTest, AScreenThatGoesPurgesThePicturesNothingUsesAnyMore)
 {
     pictures.write("only-on-this-screen.png", 30, 30);
-    eng::TextureCache& cache = runner.world().textures();
+    eng::TextureCache& cache = runner().world().textures();
     auto shared = eng::Sprite::create("coin.png"); // still used after the screen goes
     {
         auto other = eng::createNode<FullScreen>();

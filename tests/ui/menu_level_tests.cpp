@@ -9,6 +9,7 @@
 #include "engine/KeyValueStore.h"
 #include "engine/TableView.h"
 #include "online/LeaderboardScene.h"
+#include "puzzle/Orblixgamescene.h"
 #include "ui/OrblixMenu.h"
 #include "ui/Orblixlevel.h"
 
@@ -24,22 +25,22 @@ protected:
         if (!layer) return nullptr;
         auto scene = eng::Scene::create();
         scene->addChild(layer);
-        if (runner.director().getRunningScene())
-            runner.director().replaceScene(scene);
+        if (runner().director().getRunningScene())
+            runner().director().replaceScene(scene);
         else
-            runner.director().runWithScene(scene);
-        runner.step();
+            runner().director().runWithScene(scene);
+        runner().step();
         return layer.get();
     }
 
     std::string screen()
     {
-        eng::Scene* scene = runner.director().getRunningScene();
+        eng::Scene* scene = runner().director().getRunningScene();
         if (!scene || scene->getChildren().empty()) return "";
         return scene->getChildren().front()->typeName();
     }
 
-    void tapNode(const eng::Node* node) { runner.tap(eng::HeadlessRunner::worldCenter(node)); }
+    void tapNode(const eng::Node* node) { runner().tap(eng::HeadlessRunner::worldCenter(node)); }
 };
 
 class MenuTest : public ScreensTest {};
@@ -53,11 +54,11 @@ TEST_F(MenuTest, ShowsTheInventoryAndMarksThatNoLevelIsChosen)
     d->currentLevel = 5;
     ASSERT_NE(show<OrblixMenu>(), nullptr);
     EXPECT_EQ(d->currentLevel, -1);
-    EXPECT_TRUE(runner.isTextVisible("7"));
-    EXPECT_TRUE(runner.isTextVisible("321"));
-    EXPECT_TRUE(runner.isTextVisible("Total Score: 45678"));
-    EXPECT_TRUE(runner.isTextVisible("My Rank: N/A"));
-    const auto pictures = runner.visiblePictures();
+    EXPECT_TRUE(runner().isTextVisible("7"));
+    EXPECT_TRUE(runner().isTextVisible("321"));
+    EXPECT_TRUE(runner().isTextVisible("Total Score: 45678"));
+    EXPECT_TRUE(runner().isTextVisible("My Rank: N/A"));
+    const auto pictures = runner().visiblePictures();
     EXPECT_EQ(pictures.front(), "backlevels.png");
     EXPECT_NE(std::find(pictures.begin(), pictures.end(), "play.png"), pictures.end());
 }
@@ -68,7 +69,7 @@ TEST_F(MenuTest, ThePlayButtonLeadsToLevelSelect)
     ASSERT_NE(menu, nullptr);
     eng::Audio::getInstance()->clearEvents();
     tapNode(menu->playButton);
-    runner.step();
+    runner().step();
     EXPECT_EQ(screen(), "Orblixlevel");
     ASSERT_EQ(audio("playEffect").size(), 1u);
     EXPECT_EQ(audio("playEffect")[0].file, "sfx/clickpositive.mp3");
@@ -79,7 +80,7 @@ TEST_F(MenuTest, ThePlayButtonDoesNothingUnderADialog)
     OrblixMenu* menu = show<OrblixMenu>();
     menu->dialogShown = true;
     tapNode(menu->playButton);
-    runner.step();
+    runner().step();
     EXPECT_EQ(screen(), "OrblixMenu");
 }
 
@@ -88,7 +89,7 @@ TEST_F(MenuTest, WithNoLivesThePlayButtonStaysOnTheMenu)
     gameData::getData()->lives = 0;
     OrblixMenu* menu = show<OrblixMenu>();
     tapNode(menu->playButton);
-    runner.step();
+    runner().step();
     EXPECT_EQ(screen(), "OrblixMenu");
 }
 
@@ -138,18 +139,18 @@ TEST_F(MenuTest, ARankReplyReachesTheMenuAndTheNextMenuShowsItAtOnce)
     notifications().postNotification(
         "httpresponse", std::string(R"({"command":"myrank","data":"{\"status\":\"success\",)"
                                     R"(\"rank\":\"12/3400\"}"})"));
-    EXPECT_TRUE(runner.isTextVisible("My Rank: 12 |3400"));
+    EXPECT_TRUE(runner().isTextVisible("My Rank: 12 |3400"));
     EXPECT_EQ(OrblixMenu::strRank, "My Rank: 12 |3400");
 
     show<OrblixMenu>();
-    EXPECT_TRUE(runner.isTextVisible("My Rank: 12 |3400"));
+    EXPECT_TRUE(runner().isTextVisible("My Rank: 12 |3400"));
 }
 
 TEST_F(MenuTest, ARankTextWithoutASlashLeavesTheLineAlone)
 {
     show<OrblixMenu>();
     notifications().postNotification("rankupdate", std::string("12"));
-    EXPECT_TRUE(runner.isTextVisible("My Rank: N/A"));
+    EXPECT_TRUE(runner().isTextVisible("My Rank: N/A"));
     EXPECT_TRUE(OrblixMenu::strRank.empty());
 }
 
@@ -158,14 +159,14 @@ TEST_F(MenuTest, AnInventoryChangeUpdatesTheHeader)
     show<OrblixMenu>();
     gameData::getData()->coins = 999;
     notifications().postNotification("updateinventory");
-    EXPECT_TRUE(runner.isTextVisible("999"));
+    EXPECT_TRUE(runner().isTextVisible("999"));
 }
 
 class LevelSelectTest : public ScreensTest {
 protected:
     eng::TableView* table()
     {
-        auto tables = runner.findAllByType("TableView");
+        auto tables = runner().findAllByType("TableView");
         return tables.empty() ? nullptr : static_cast<eng::TableView*>(tables.front());
     }
 
@@ -285,15 +286,15 @@ TEST_F(LevelSelectTest, StarsFollowTheStoredRatios)
 TEST_F(LevelSelectTest, TappingALockedLevelSaysSoAndClearsTheSelection)
 {
     Orblixlevel* levels = show<Orblixlevel>();
-    eng::Node* lock = runner.findByTag(2);
+    eng::Node* lock = runner().findByTag(2);
     ASSERT_NE(lock, nullptr);
     EXPECT_EQ(lock->displayedPicture(), "lock.png");
     tapNode(lock);
     EXPECT_EQ(levels->selectedLevel, -1);
-    EXPECT_TRUE(runner.isTextVisible("level Locked"));
+    EXPECT_TRUE(runner().isTextVisible("level Locked"));
     ASSERT_EQ(callsTo("SpeakOut").size(), 2u);
     EXPECT_EQ(callsTo("SpeakOut")[1].args, (std::vector<std::string>{"level Locked"}));
-    runner.step();
+    runner().step();
     EXPECT_EQ(screen(), "Orblixlevel");
 }
 
@@ -303,7 +304,7 @@ TEST_F(LevelSelectTest, TappingAnOpenLevelStartsThePuzzleOnIt)
     d->level = 4;
     Orblixlevel* levels = show<Orblixlevel>();
     eng::Audio::getInstance()->clearEvents();
-    eng::Node* button = runner.findByTag(4);
+    eng::Node* button = runner().findByTag(4);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->displayedPicture(), "unlock.png");
     tapNode(button);
@@ -312,30 +313,32 @@ TEST_F(LevelSelectTest, TappingAnOpenLevelStartsThePuzzleOnIt)
     EXPECT_FLOAT_EQ(d->levelScrollOffset, -1870);
     EXPECT_EQ(audio("stopMusic").size(), 1u);
     EXPECT_EQ(audio("playEffect").size(), 1u);
-    runner.step();
-    EXPECT_EQ(screen(), "Orblixgamescene");
+    runner().step();
+    eng::Scene* scene = runner().director().getRunningScene();
+    ASSERT_TRUE(scene && !scene->getChildren().empty());
+    EXPECT_NE(dynamic_cast<Orblixgamescene*>(scene->getChildren().front().get()), nullptr);
 }
 
 TEST_F(LevelSelectTest, TheHomeButtonAndTheBackKeyLeadBackToTheMenu)
 {
     show<Orblixlevel>();
-    runner.backKey();
-    runner.step();
+    runner().backKey();
+    runner().step();
     EXPECT_EQ(screen(), "OrblixMenu");
 
     Orblixlevel* levels = show<Orblixlevel>();
     levels->dialogShown = true; // the back key acts even under a dialog
-    runner.backKey();
-    runner.step();
+    runner().backKey();
+    runner().step();
     EXPECT_EQ(screen(), "OrblixMenu");
 
     show<Orblixlevel>();
     eng::Node* home = nullptr;
-    for (eng::Node* b : runner.findAllByType("ImageButton"))
+    for (eng::Node* b : runner().findAllByType("ImageButton"))
         if (b->displayedPicture() == "homenormal.png") home = b;
     ASSERT_NE(home, nullptr);
     tapNode(home);
-    runner.step();
+    runner().step();
     EXPECT_EQ(screen(), "OrblixMenu");
 }
 

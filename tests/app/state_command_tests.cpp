@@ -1,0 +1,127 @@
+// `orblix-sim state`: the game-state record as loading it leaves it, read
+// from outside the game, on a first run and after progress was saved.
+#include "tests/app/SpineFixture.h"
+
+#include "app/gameData.h"
+
+#include <rapidjson/document.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+class StateCommandTest : public SpineTest {
+protected:
+    // Runs the command; false when the program is not built.
+    bool runState(const std::string& dataDir, std::string& out)
+    {
+        const std::string sim = binDir() + "/orblix-sim";
+        if (!std::filesystem::exists(sim)) return false;
+        const std::string cmd = "'" + sim + "' state --data-dir '" + dataDir + "'";
+        FILE* p = ::popen(cmd.c_str(), "r");
+        if (!p) return false;
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        exitCode = ::pclose(p);
+        return true;
+    }
+    int exitCode = -1;
+};
+
+TEST_F(StateCommandTest, AFirstRunPrintsTheDefaultsAsOneObjectOfTheRecordsFields)
+{
+    std::string out;
+    if (!runState(tempDir(), out)) GTEST_SKIP() << "orblix-sim is not built";
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), '\n');
+    EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line";
+    rapidjson::Document doc;
+    doc.Parse(out.c_str());
+    ASSERT_FALSE(doc.HasParseError());
+    ASSERT_TRUE(doc.IsObject());
+
+    const std::vector<std::string> fields = {"drops",
+                                             "currentLevel",
+                                             "level",
+                                             "lives",
+                                             "coins",
+                                             "movesLeft",
+                                             "timeLeft",
+                                             "games",
+                                             "score",
+                                             "totalScore",
+                                             "levelScrollOffset",
+                                             "bonusTime",
+                                             "wheelShow",
+                                             "rateGameTime",
+                                             "duration",
+                                             "bonusNoti",
+                                             "pid",
+                                             "uid",
+                                             "pwd",
+                                             "pname",
+                                             "devid",
+                                             "name",
+                                             "city",
+                                             "country",
+                                             "soundEffect",
+                                             "music",
+                                             "sound",
+                                             "speakSound",
+                                             "musicVol",
+                                             "effectVol",
+                                             "referralKey",
+                                             "referralUid",
+                                             "referralBonus",
+                                             "referralCount",
+                                             "bonusType",
+                                             "perReferralBonus"};
+    std::vector<std::string> names;
+    for (const auto& m : doc.GetObject())
+        names.emplace_back(m.name.GetString());
+    EXPECT_EQ(names, fields);
+
+    EXPECT_EQ(doc["drops"].GetInt(), 5);
+    EXPECT_EQ(doc["lives"].GetInt(), 100);
+    EXPECT_EQ(doc["coins"].GetInt(), 50);
+    EXPECT_EQ(doc["bonusNoti"].GetInt(), 1);
+    EXPECT_TRUE(doc["music"].GetBool());
+    EXPECT_DOUBLE_EQ(doc["musicVol"].GetDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(doc["levelScrollOffset"].GetDouble(), -1.0);
+    EXPECT_EQ(doc["perReferralBonus"].GetInt(), 5);
+}
+
+TEST_F(StateCommandTest, ALaterRunPrintsWhatTheGameSaved)
+{
+    eng::WorldOptions onDisk = defaultOptions();
+    onDisk.dataDir = tempDir();
+    reopen(onDisk);
+    gameData* d = gameData::getData();
+    d->coins = 77;
+    d->level = 3;
+    d->pid = "p-9";
+    d->pwd = "hunter2";
+    d->save();
+    d->setSound(false);
+    store().setStringForKey("referralkey", "K-2");
+    gameData::destroyInstance();
+
+    std::string out;
+    if (!runState(tempDir(), out)) GTEST_SKIP() << "orblix-sim is not built";
+    rapidjson::Document doc;
+    doc.Parse(out.c_str());
+    ASSERT_TRUE(doc.IsObject());
+    EXPECT_EQ(doc["coins"].GetInt(), 77);
+    EXPECT_EQ(doc["level"].GetInt(), 3);
+    EXPECT_EQ(doc["pid"].GetString(), std::string("p-9"));
+    EXPECT_FALSE(doc["sound"].GetBool());
+    EXPECT_EQ(doc["referralKey"].GetString(), std::string("K-2"));
+    EXPECT_EQ(out.find("hunter2"), std::string::npos) << "a stored password is never printed";
+    EXPECT_EQ(doc["pwd"].GetString(), std::string("********"));
+}
+
+} // namespace
