@@ -120,9 +120,11 @@ std::string BoardLayout::toText() const
             } else if (k == BallKind::Pearl) {
                 text += 'P';
             } else if (k == BallKind::Piece) {
-                text += "D" + std::to_string(colour[r][c] - BallColour::PieceBase);
+                text += 'D';
+                text += std::to_string(colour[r][c] - BallColour::PieceBase);
             } else if (k == BallKind::Oyster) {
-                text += std::to_string(colour[r][c] - BallColour::OysterBase) + "o";
+                text += std::to_string(colour[r][c] - BallColour::OysterBase);
+                text += 'o';
             } else {
                 text += std::to_string(colour[r][c]);
                 if (k == BallKind::ColumnClearer) text += 'c';
