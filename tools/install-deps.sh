@@ -11,6 +11,7 @@ packages=(
   openjdk-17-jdk-headless
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth sox libsox-fmt-mp3 lame librsvg2-bin libcairo2-dev
+  python3
 )
 
 missing=()
