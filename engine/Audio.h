@@ -3,6 +3,8 @@
 // what was played, the SDL one plays for real. A missing file plays nothing.
 #pragma once
 
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,18 +37,21 @@ public:
 // One request made of the audio front, for tests.
 struct AudioEvent {
     std::string op;   // "playMusic", "stopMusic", "pauseMusic", "resumeMusic", "musicVolume",
-                      // "preloadMusic", "playEffect", "preloadEffect", "pauseAllEffects",
-                      // "resumeAllEffects", "stopAllEffects", "effectsVolume", "end"
+                      // "preloadMusic", "playEffect", "stopEffect", "preloadEffect",
+                      // "pauseAllEffects", "resumeAllEffects", "stopAllEffects",
+                      // "effectsVolume", "end"
     std::string file; // as asked for ("sfx/pop.mp3"), when there is one
     bool loop = false;
-    float value = 0;  // volume or gain
+    float value = 0; // volume or gain (clamped to 0..1); the id for "stopEffect"
 };
 
 // The front used by game code. Names are as asked for and resolved through
-// the search paths; requests are recorded (bounded) for tests.
+// the search paths; requests are recorded (bounded: the latest few
+// thousand) for tests. A file found nowhere is recorded but the backend
+// gets nothing. Volumes are clamped to 0..1.
 class Audio {
 public:
-    static Audio* getInstance(); // the current world's
+    static Audio* getInstance();           // the current world's
     explicit Audio(AudioBackend* backend); // not owned
     void setBackend(AudioBackend* backend) { backend_ = backend; }
 
@@ -59,8 +64,8 @@ public:
     void setBackgroundMusicVolume(float v);
     float getBackgroundMusicVolume() const;
     void preloadEffect(const std::string& file);
-    unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1,
-                        float pan = 0, float gain = 1);
+    unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1, float pan = 0,
+                        float gain = 1);
     void stopEffect(unsigned id);
     void pauseAllEffects();
     void resumeAllEffects();
@@ -74,8 +79,13 @@ public:
 
 private:
     void record(AudioEvent e);
+    std::string resolve(const std::string& file); // "" when found nowhere
+    static std::optional<float> clampVolume(float v);
+
     AudioBackend* backend_;
     std::vector<AudioEvent> events_;
+    std::set<std::string> missingLogged_;       // each missing file is logged once
+    float musicVolume_ = 1, effectsVolume_ = 1; // used while there is no backend
 };
 
 // Plays nothing, remembers state (headless runs).

@@ -13,6 +13,7 @@
 #include <string>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace eng {
 
@@ -54,11 +55,19 @@ public:
     bool isPersistent() const { return db_ != nullptr; }
 
 private:
+    int open(); // an SQLite result code
+    int checkAndLoad();
+    void close();
+    int exec(const char* sql);
+    void reportFailure(const char* what, int code);
     void write(const std::string& key, const std::string& type, const std::string& value);
     std::optional<std::pair<std::string, std::string>> find(const std::string& key) const;
 
     std::string path_;
     sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* remove_ = nullptr;
+    bool failing_ = false; // a write failed and was logged; quiet until one succeeds
     int batchDepth_ = 0;
     std::map<std::string, std::pair<std::string, std::string>> values_; // key -> (type, text)
 };

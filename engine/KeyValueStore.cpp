@@ -1,0 +1,411 @@
+// The key-value store on SQLite.
+//
+// Durability settings: the journal is a write-ahead log and synchronous is
+// NORMAL. In WAL mode a commit appends the transaction's pages and a commit
+// frame to the log; a reader (the next start) only sees frames up to the
+// last valid commit frame, so a process killed in the middle of a write
+// leaves the previous commit intact. NORMAL skips the fsync at every
+// commit: a committed transaction is in the operating system's cache and
+// survives the process being killed, and only a power cut can take back
+// the last commits (never corrupting the file). FULL would pay an fsync
+// per save for nothing the game needs, so a save stays well under 2 ms.
+#include "engine/KeyValueStore.h"
+
+#include "engine/Log.h"
+#include "engine/World.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <pwd.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace eng {
+namespace {
+
+constexpr const char* kTag = "KeyValueStore";
+
+// Type names stored beside each value.
+constexpr const char* kInt = "int";
+constexpr const char* kDouble = "double";
+constexpr const char* kFloat = "float";
+constexpr const char* kBool = "bool";
+constexpr const char* kText = "text";
+
+// The shortest text that reads back to the same value, bit for bit.
+template <class T> std::string formatNumber(T v)
+{
+    char buf[64];
+    auto result = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, result.ptr);
+}
+
+// The whole text as a number, or nothing ("12abc" and "" are not numbers).
+std::optional<double> parseNumber(const std::string& text)
+{
+    if (text.empty()) return std::nullopt;
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    double v = std::strtod(begin, &end);
+    if (end == begin || *end != '\0') return std::nullopt;
+    return v;
+}
+
+std::optional<long long> parseInteger(const std::string& text)
+{
+    if (text.empty()) return std::nullopt;
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(begin, &end, 10);
+    if (end == begin || *end != '\0' || errno == ERANGE) return std::nullopt;
+    return v;
+}
+
+// Saturates instead of overflowing; NaN has no integer value.
+std::optional<int> toInt(double v)
+{
+    if (std::isnan(v)) return std::nullopt;
+    if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+// The stored value read as a number, whatever type it was stored as.
+std::optional<double> numberOf(const std::string& type, const std::string& text)
+{
+    if (type == kBool) return text == "1" ? 1.0 : 0.0;
+    if (type == kText) {
+        if (text == "true") return 1.0;
+        if (text == "false") return 0.0;
+    }
+    return parseNumber(text);
+}
+
+std::string timeStamp()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+// Renames `from` to `to`, adding a counter when `to` is taken.
+void moveAside(const std::string& from, const std::string& to)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(from, ec)) return;
+    std::string target = to;
+    for (int n = 1; std::filesystem::exists(target, ec); ++n)
+        target = to + "." + std::to_string(n);
+    std::filesystem::rename(from, target, ec);
+    if (ec) {
+        ENG_LOGE(kTag, "cannot move %s aside: %s", from.c_str(), ec.message().c_str());
+        std::filesystem::remove(from, ec);
+    }
+}
+
+bool isCorruption(int code)
+{
+    code &= 0xff;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
+const char* envOrNull(const char* name)
+{
+    const char* v = std::getenv(name);
+    return (v && *v) ? v : nullptr;
+}
+
+} // namespace
+
+KeyValueStore::KeyValueStore() = default;
+
+KeyValueStore::KeyValueStore(const std::string& path) : path_(path)
+{
+    std::error_code ec;
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+
+    int code = open();
+    if (code != SQLITE_OK && isCorruption(code)) {
+        // Not a database, or a broken one: keep it for whoever wants to look
+        // and start afresh rather than refuse to run.
+        std::string aside = path_ + ".corrupt-" + timeStamp();
+        ENG_LOGW(kTag, "%s is not a usable store (%s); moved to %s, starting fresh", path_.c_str(),
+                 sqlite3_errstr(code), aside.c_str());
+        close();
+        moveAside(path_, aside);
+        moveAside(path_ + "-wal", aside + "-wal");
+        std::filesystem::remove(path_ + "-shm", ec);
+        code = open();
+    }
+    if (code != SQLITE_OK) {
+        ENG_LOGE(kTag, "cannot open %s (%s); values are kept in memory only", path_.c_str(),
+                 sqlite3_errstr(code));
+        close();
+        values_.clear();
+    }
+}
+
+KeyValueStore::~KeyValueStore()
+{
+    // A batch left open is still the caller's latest values: keep them.
+    if (db_ && batchDepth_ > 0) exec("COMMIT");
+    close();
+}
+
+KeyValueStore* KeyValueStore::getInstance()
+{
+    World* world = World::current();
+    return world ? &world->store() : nullptr;
+}
+
+int KeyValueStore::open()
+{
+    int code =
+        sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (code != SQLITE_OK) return code;
+    sqlite3_extended_result_codes(db_, 1);
+    // Another process (a tool reading the store) may hold a lock briefly.
+    sqlite3_busy_timeout(db_, 2000);
+    const char* setup[] = {
+        "PRAGMA journal_mode=WAL",
+        "PRAGMA synchronous=NORMAL",
+        "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
+        "value TEXT NOT NULL)",
+    };
+    for (const char* sql : setup)
+        if ((code = exec(sql)) != SQLITE_OK) return code;
+    if ((code = checkAndLoad()) != SQLITE_OK) return code;
+    code = sqlite3_prepare_v2(db_,
+                              "INSERT INTO kv (key, type, value) VALUES (?1, ?2, ?3) "
+                              "ON CONFLICT(key) DO UPDATE SET type = ?2, value = ?3",
+                              -1, &upsert_, nullptr);
+    if (code != SQLITE_OK) return code;
+    return sqlite3_prepare_v2(db_, "DELETE FROM kv WHERE key = ?1", -1, &remove_, nullptr);
+}
+
+int KeyValueStore::checkAndLoad()
+{
+    // quick_check reads every page, so damage anywhere is found now rather
+    // than at some later save; the store is small enough for that.
+    sqlite3_stmt* stmt = nullptr;
+    int code = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &stmt, nullptr);
+    if (code != SQLITE_OK) return code;
+    code = sqlite3_step(stmt);
+    bool ok = code == SQLITE_ROW &&
+              std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) == "ok";
+    if (code == SQLITE_ROW) code = SQLITE_OK;
+    sqlite3_finalize(stmt);
+    if (code != SQLITE_OK && code != SQLITE_DONE) return code;
+    if (!ok) return SQLITE_CORRUPT;
+
+    values_.clear();
+    code = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM kv", -1, &stmt, nullptr);
+    if (code != SQLITE_OK) return code;
+    while ((code = sqlite3_step(stmt)) == SQLITE_ROW) {
+        auto column = [stmt](int i) {
+            const unsigned char* text = sqlite3_column_text(stmt, i);
+            return text ? std::string(reinterpret_cast<const char*>(text),
+                                      static_cast<size_t>(sqlite3_column_bytes(stmt, i)))
+                        : std::string();
+        };
+        values_[column(0)] = {column(1), column(2)};
+    }
+    sqlite3_finalize(stmt);
+    return code == SQLITE_DONE ? SQLITE_OK : code;
+}
+
+void KeyValueStore::close()
+{
+    sqlite3_finalize(upsert_);
+    sqlite3_finalize(remove_);
+    upsert_ = remove_ = nullptr;
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+int KeyValueStore::exec(const char* sql)
+{
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+}
+
+void KeyValueStore::reportFailure(const char* what, int code)
+{
+    // One line per run of failures (a full disk would otherwise log every save).
+    if (!failing_) ENG_LOGE(kTag, "%s failed in %s: %s", what, path_.c_str(), sqlite3_errstr(code));
+    failing_ = true;
+}
+
+std::optional<std::pair<std::string, std::string>> KeyValueStore::find(const std::string& key) const
+{
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+
+bool KeyValueStore::hasKey(const std::string& key) const
+{
+    return values_.count(key) != 0;
+}
+
+int KeyValueStore::getIntegerForKey(const std::string& key, int fallback) const
+{
+    auto found = find(key);
+    if (!found) return fallback;
+    const auto& [type, text] = *found;
+    if (type == kInt || type == kText) {
+        if (auto v = parseInteger(text)) return *toInt(static_cast<double>(*v));
+    }
+    auto v = numberOf(type, text);
+    auto i = v ? toInt(*v) : std::nullopt;
+    return i ? *i : fallback;
+}
+
+double KeyValueStore::getDoubleForKey(const std::string& key, double fallback) const
+{
+    auto found = find(key);
+    if (!found) return fallback;
+    auto v = numberOf(found->first, found->second);
+    return v ? *v : fallback;
+}
+
+float KeyValueStore::getFloatForKey(const std::string& key, float fallback) const
+{
+    auto found = find(key);
+    if (!found) return fallback;
+    auto v = numberOf(found->first, found->second);
+    return v ? static_cast<float>(*v) : fallback;
+}
+
+bool KeyValueStore::getBoolForKey(const std::string& key, bool fallback) const
+{
+    auto found = find(key);
+    if (!found) return fallback;
+    auto v = numberOf(found->first, found->second);
+    if (!v || std::isnan(*v)) return fallback;
+    return *v != 0;
+}
+
+std::string KeyValueStore::getStringForKey(const std::string& key,
+                                           const std::string& fallback) const
+{
+    auto found = find(key);
+    if (!found) return fallback;
+    if (found->first == kBool) return found->second == "1" ? "true" : "false";
+    return found->second;
+}
+
+void KeyValueStore::setIntegerForKey(const std::string& key, int value)
+{
+    write(key, kInt, std::to_string(value));
+}
+
+void KeyValueStore::setDoubleForKey(const std::string& key, double value)
+{
+    write(key, kDouble, formatNumber(value));
+}
+
+void KeyValueStore::setFloatForKey(const std::string& key, float value)
+{
+    write(key, kFloat, formatNumber(value));
+}
+
+void KeyValueStore::setBoolForKey(const std::string& key, bool value)
+{
+    write(key, kBool, value ? "1" : "0");
+}
+
+void KeyValueStore::setStringForKey(const std::string& key, const std::string& value)
+{
+    write(key, kText, value);
+}
+
+void KeyValueStore::write(const std::string& key, const std::string& type, const std::string& value)
+{
+    values_[key] = {type, value};
+    if (!db_) return;
+    // Outside a batch the statement is its own committed transaction.
+    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_text(upsert_, 2, type.data(), static_cast<int>(type.size()), SQLITE_STATIC);
+    sqlite3_bind_text(upsert_, 3, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    int code = sqlite3_step(upsert_);
+    sqlite3_reset(upsert_);
+    sqlite3_clear_bindings(upsert_);
+    if (code != SQLITE_DONE)
+        reportFailure("saving a value", code);
+    else if (batchDepth_ == 0)
+        failing_ = false;
+}
+
+void KeyValueStore::deleteKey(const std::string& key)
+{
+    values_.erase(key);
+    if (!db_) return;
+    sqlite3_bind_text(remove_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    int code = sqlite3_step(remove_);
+    sqlite3_reset(remove_);
+    sqlite3_clear_bindings(remove_);
+    if (code != SQLITE_DONE) reportFailure("deleting a value", code);
+}
+
+void KeyValueStore::beginBatch()
+{
+    if (batchDepth_++ > 0 || !db_) return;
+    // IMMEDIATE takes the write lock now, so the commit cannot find it taken.
+    int code = exec("BEGIN IMMEDIATE");
+    if (code != SQLITE_OK) reportFailure("starting a save", code);
+}
+
+void KeyValueStore::commitBatch()
+{
+    if (batchDepth_ == 0) {
+        ENG_LOGW(kTag, "commitBatch without beginBatch ignored");
+        return;
+    }
+    if (--batchDepth_ > 0 || !db_) return;
+    if (sqlite3_get_autocommit(db_)) return; // BEGIN failed: each write committed alone
+    int code = exec("COMMIT");
+    if (code == SQLITE_OK) {
+        failing_ = false;
+        return;
+    }
+    reportFailure("committing a save", code);
+    exec("ROLLBACK");
+}
+
+std::string defaultDataDir()
+{
+    std::string dir;
+    if (const char* own = envOrNull("ORBLIX_DATA_DIR")) {
+        dir = own;
+    } else if (const char* xdg = envOrNull("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
+        // A relative XDG_DATA_HOME is invalid and must be ignored.
+        dir = std::string(xdg) + "/orblix";
+    } else {
+        const char* home = envOrNull("HOME");
+        if (!home) {
+            const passwd* pw = getpwuid(getuid());
+            home = (pw && pw->pw_dir && *pw->pw_dir) ? pw->pw_dir : nullptr;
+        }
+        dir = home ? std::string(home) + "/.local/share/orblix" : std::string("orblix-data");
+    }
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) ENG_LOGW(kTag, "cannot create data folder %s: %s", dir.c_str(), ec.message().c_str());
+    return dir;
+}
+
+} // namespace eng

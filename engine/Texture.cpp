@@ -1,0 +1,261 @@
+// Picture sizes from the files' headers, and the texture cache.
+//
+// PNG files are checked chunk by chunk (signature, a well-formed IHDR
+// first, every chunk's CRC, at least one IDAT, IEND last) so that a
+// damaged file is refused here with one log line instead of failing later
+// in a decoder. JPEG files give their size from the first frame header.
+#include "engine/Texture.h"
+
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/World.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <vector>
+
+namespace eng {
+namespace {
+
+constexpr const char* kTag = "TextureCache";
+
+uint32_t crcTableEntry(uint32_t n)
+{
+    uint32_t c = n;
+    for (int k = 0; k < 8; ++k)
+        c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+    return c;
+}
+
+const std::array<uint32_t, 256>& crcTable()
+{
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; ++n)
+            t[n] = crcTableEntry(n);
+        return t;
+    }();
+    return table;
+}
+
+// Running CRC-32 as PNG uses it: start at ~0, finish with ~.
+uint32_t crcUpdate(uint32_t crc, const unsigned char* data, size_t n)
+{
+    const auto& table = crcTable();
+    for (size_t i = 0; i < n; ++i)
+        crc = table[(crc ^ data[i]) & 0xff] ^ (crc >> 8);
+    return crc;
+}
+
+uint32_t be32(const unsigned char* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+bool validDepthForColour(int colour, int depth)
+{
+    switch (colour) {
+    case 0:
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case 3:
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case 2:
+    case 4:
+    case 6:
+        return depth == 8 || depth == 16;
+    default:
+        return false;
+    }
+}
+
+bool isChunkLetter(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Reads one chunk's data, checking its CRC; keeps the first `keep` bytes.
+bool readChunkData(std::istream& in, const unsigned char type[4], uint32_t length,
+                   std::vector<unsigned char>& kept, size_t keep)
+{
+    uint32_t crc = crcUpdate(0xffffffffu, type, 4);
+    kept.clear();
+    unsigned char buf[65536];
+    for (uint32_t left = length; left > 0;) {
+        size_t n = left < sizeof buf ? left : sizeof buf;
+        if (!in.read(reinterpret_cast<char*>(buf), static_cast<std::streamsize>(n))) return false;
+        crc = crcUpdate(crc, buf, n);
+        for (size_t i = 0; i < n && kept.size() < keep; ++i)
+            kept.push_back(buf[i]);
+        left -= static_cast<uint32_t>(n);
+    }
+    unsigned char stored[4];
+    if (!in.read(reinterpret_cast<char*>(stored), 4)) return false;
+    return be32(stored) == (crc ^ 0xffffffffu);
+}
+
+bool readPngSize(std::istream& in, int& width, int& height)
+{
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    unsigned char signature[8];
+    if (!in.read(reinterpret_cast<char*>(signature), 8)) return false;
+    if (!std::equal(signature, signature + 8, kSignature)) return false;
+
+    std::vector<unsigned char> data;
+    bool first = true, sawPalette = false, sawData = false, dataEnded = false;
+    int colour = 0;
+    uint32_t w = 0, h = 0;
+    for (;;) {
+        unsigned char header[8];
+        if (!in.read(reinterpret_cast<char*>(header), 8)) return false; // ended before IEND
+        uint32_t length = be32(header);
+        const unsigned char* type = header + 4;
+        std::string name(reinterpret_cast<const char*>(type), 4);
+        if (length > 0x7fffffffu) return false;
+        for (int i = 0; i < 4; ++i)
+            if (!isChunkLetter(type[i])) return false;
+        if (first != (name == "IHDR")) return false; // IHDR first, and only there
+        if (!readChunkData(in, type, length, data, 13)) return false;
+
+        if (name == "IHDR") {
+            if (length != 13) return false;
+            w = be32(data.data());
+            h = be32(data.data() + 4);
+            colour = data[9];
+            if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu) return false;
+            if (!validDepthForColour(colour, data[8])) return false;
+            if (data[10] != 0 || data[11] != 0 || data[12] > 1) return false;
+            first = false;
+        } else if (name == "PLTE") {
+            if (sawData || sawPalette || length == 0 || length % 3 != 0 || length > 768)
+                return false;
+            if (colour == 0 || colour == 4) return false; // grey images have no palette
+            sawPalette = true;
+        } else if (name == "IDAT") {
+            if (dataEnded) return false; // IDAT chunks must follow each other
+            sawData = true;
+        } else if (name == "IEND") {
+            if (length != 0 || !sawData) return false;
+            if (colour == 3 && !sawPalette) return false;
+            width = static_cast<int>(w);
+            height = static_cast<int>(h);
+            return true;
+        } else if (!(type[0] & 0x20)) {
+            return false; // an unknown critical chunk: the picture cannot be shown
+        }
+        if (sawData && name != "IDAT") dataEnded = true;
+    }
+}
+
+bool readJpegSize(std::istream& in, int& width, int& height)
+{
+    auto byte = [&in]() -> int {
+        char c;
+        return in.get(c) ? static_cast<unsigned char>(c) : -1;
+    };
+    if (byte() != 0xff || byte() != 0xd8) return false;
+    for (;;) {
+        int marker = byte();
+        if (marker != 0xff) return false;
+        while (marker == 0xff)
+            marker = byte(); // fill bytes
+        if (marker < 0) return false;
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) continue;   // no length
+        if (marker == 0xd8 || marker == 0xd9 || marker == 0xda) return false; // no frame header
+        int hi = byte(), lo = byte();
+        if (hi < 0 || lo < 0) return false;
+        int length = (hi << 8) | lo;
+        if (length < 2) return false;
+        // Start-of-frame markers, all but the DHT, JPG and DAC markers among C0..CF.
+        bool frame =
+            marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (frame) {
+            if (length < 8) return false;
+            int precision = byte();
+            int h1 = byte(), h0 = byte(), w1 = byte(), w0 = byte();
+            if (precision < 0 || h0 < 0 || w0 < 0) return false;
+            int h = (h1 << 8) | h0, w = (w1 << 8) | w0;
+            if (w == 0 || h == 0) return false; // height from a later DNL: not supported
+            width = w;
+            height = h;
+            return true;
+        }
+        if (!in.seekg(length - 2, std::ios::cur)) return false;
+    }
+}
+
+} // namespace
+
+bool readImageSize(const std::string& path, int& width, int& height)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    unsigned char magic[2] = {0, 0};
+    in.read(reinterpret_cast<char*>(magic), 2);
+    in.clear();
+    in.seekg(0);
+    int w = 0, h = 0;
+    bool ok = false;
+    if (magic[0] == 0x89 && magic[1] == 'P')
+        ok = readPngSize(in, w, h);
+    else if (magic[0] == 0xff && magic[1] == 0xd8)
+        ok = readJpegSize(in, w, h);
+    if (!ok) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+TextureCache* TextureCache::getInstance()
+{
+    World* world = World::current();
+    return world ? &world->textures() : nullptr;
+}
+
+RefPtr<Texture> TextureCache::addImage(const std::string& name)
+{
+    FileUtils* files = FileUtils::getInstance();
+    auto resolve = [files](const std::string& n) {
+        return files ? files->fullPathForFilename(n) : std::string();
+    };
+
+    auto it = textures_.find(name);
+    if (it != textures_.end()) {
+        // A picture that was missing may have arrived since (downloaded by
+        // the host): look again, quietly, and load it if it is there now.
+        const Texture& cached = *it->second;
+        if (!cached.isEmpty() || !cached.path_.empty() || resolve(name).empty()) return it->second;
+    }
+
+    RefPtr<Texture> texture = makeRef<Texture>();
+    texture->name_ = name;
+    texture->path_ = resolve(name);
+    int w = 0, h = 0;
+    if (texture->path_.empty())
+        ENG_LOGW(kTag, "picture %s not found", name.c_str());
+    else if (!readImageSize(texture->path_, w, h))
+        ENG_LOGW(kTag, "picture %s (%s) is not a readable PNG or JPEG", name.c_str(),
+                 texture->path_.c_str());
+    else
+        texture->size_ = Size(static_cast<float>(w), static_cast<float>(h));
+    textures_[name] = texture;
+    return texture;
+}
+
+void TextureCache::removeUnusedTextures()
+{
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second->referenceCount() == 1)
+            it = textures_.erase(it);
+        else
+            ++it;
+    }
+}
+
+void TextureCache::removeAllTextures()
+{
+    textures_.clear();
+}
+
+} // namespace eng
