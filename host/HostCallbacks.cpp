@@ -111,8 +111,8 @@ void HostCallbacks::ApiCoinUpdate(const std::string& amount, int operation)
 
 void HostCallbacks::ApiScoreRestore(const std::string& backup)
 {
-    rapidjson::Document doc;
-    doc.Parse(backup.data(), backup.size());
+    rapidjson::Document doc; // iterative: a deeply nested text cannot exhaust the stack
+    doc.Parse<rapidjson::kParseIterativeFlag>(backup.data(), backup.size());
     const bool isObject = !doc.HasParseError() && doc.IsObject();
 
     gameData* data = gameData::getData();

@@ -24,17 +24,19 @@ std::string makeReplyEnvelope(const std::string& command, const std::string& bod
     return envelope.getJSON();
 }
 
+// Replies come from the network: the iterative parser keeps a deeply nested
+// body from exhausting the stack.
 ServerReply ServerReply::fromEnvelope(const std::string& envelope)
 {
     ServerReply reply;
     rapidjson::Document outer;
-    outer.Parse(envelope.data(), envelope.size());
+    outer.Parse<rapidjson::kParseIterativeFlag>(envelope.data(), envelope.size());
     if (outer.HasParseError()) return reply;
     reply.command = memberText(outer, "command");
     reply.data = memberText(outer, "data");
 
     rapidjson::Document body;
-    body.Parse(reply.data.data(), reply.data.size());
+    body.Parse<rapidjson::kParseIterativeFlag>(reply.data.data(), reply.data.size());
     if (!body.HasParseError()) {
         reply.status = memberText(body, "status");
         reply.error = memberText(body, "error");

@@ -144,6 +144,7 @@ TEST_F(CallbackTest, ScoreRestoreTakesScoreGamesAndSound)
         {"not json", 0, 0, false},
         {"[1500,12]", 0, 0, false},
         {"", 0, 0, false},
+        {std::string(300000, '[') + std::string(300000, ']'), 0, 0, false}, // no stack overflow
     };
     for (const auto& c : cases) {
         gameData* data = gameData::getData();
@@ -151,10 +152,11 @@ TEST_F(CallbackTest, ScoreRestoreTakesScoreGamesAndSound)
         data->games = 9;
         data->setSound(!c.sound);
         callBack("ApiScoreRestore", c.backup);
-        EXPECT_EQ(data->score, c.score) << c.backup;
-        EXPECT_EQ(data->games, c.games) << c.backup;
-        EXPECT_EQ(data->sound, c.sound) << c.backup;
-        EXPECT_EQ(storedScore(), c.score) << c.backup;
+        const std::string shown = c.backup.substr(0, 60);
+        EXPECT_EQ(data->score, c.score) << shown;
+        EXPECT_EQ(data->games, c.games) << shown;
+        EXPECT_EQ(data->sound, c.sound) << shown;
+        EXPECT_EQ(storedScore(), c.score) << shown;
         EXPECT_EQ(eng::World::current()->store().getDoubleForKey("games"), c.games);
     }
 }

@@ -227,4 +227,17 @@ TEST(ServerReply, StatusAndErrorOfTheBody)
     }
 }
 
+TEST(ServerReply, DeeplyNestedBodiesDoNotExhaustTheStack)
+{
+    const std::string deep = std::string(500000, '[') + std::string(500000, ']');
+    const ServerReply arrays = ServerReply::fromEnvelope(makeReplyEnvelope("topscores", deep));
+    EXPECT_EQ(arrays.data, deep);
+    EXPECT_FALSE(arrays.succeeded());
+    std::string objects;
+    for (int i = 0; i < 200000; ++i)
+        objects += "{\"a\":";
+    const ServerReply open = ServerReply::fromEnvelope(makeReplyEnvelope("topscores", objects));
+    EXPECT_EQ(open.status, "");
+}
+
 } // namespace
