@@ -302,7 +302,8 @@ TEST_F(LevelSelectTest, TappingAnOpenLevelStartsThePuzzleOnIt)
 {
     gameData* d = gameData::getData();
     d->level = 4;
-    Orblixlevel* levels = show<Orblixlevel>();
+    // Kept to read after the puzzle has replaced it.
+    const eng::RefPtr<Orblixlevel> levels(show<Orblixlevel>());
     eng::Audio::getInstance()->clearEvents();
     eng::Node* button = runner().findByTag(4);
     ASSERT_NE(button, nullptr);
