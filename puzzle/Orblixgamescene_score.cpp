@@ -224,7 +224,7 @@ void Orblixgamescene::autoBreakCallback(float dt)
             dstRow = to->hintRow, dstCol = to->hintCol;
             hintPair.clear();
             SwapBalls(selRow, selCol, dstRow, dstCol, selRow == dstRow ? 1 : 3);
-            return;
+            if (busy) return; // the move runs; the end of its turn calls the next one
         }
     }
     // Four bonus moves played, or no move left to play: the result.

@@ -2,6 +2,9 @@
 // bottom row first, and a turn that always settles.
 #include "tests/puzzle/PuzzleFixture.h"
 
+#include "engine/NotificationCenter.h"
+#include "engine/Scheduler.h"
+
 namespace {
 constexpr int kPlainLevel = 10; // moves; level factor 8, so a line of 3 scores 72
 constexpr int kPearlLevel = 19;
@@ -174,5 +177,22 @@ TEST_F(MatchingTest, LineAcrossAHoleThatRemovesNothingStillEndsTheTurn)
     EXPECT_EQ(scene->getCell(1, 3)->ball->colour, 2);
     // And play goes on.
     EXPECT_TRUE(scene->CheckPossiblemoves());
+}
+} // namespace
+
+namespace {
+TEST_F(MatchingTest, LeavingTheScreenMidTurnLeavesNothingRunningOnIt)
+{
+    start(kPlainLevel,
+          withCells(fillerBoard(), {{5, 0, "0"}, {5, 1, "0"}, {5, 2, "1"}, {4, 2, "0"}}));
+    drag(4, 2, 5, 2);
+    advance(0.2f); // bursts running, refill and cascade check to come
+    eng::WeakPtr<Orblixgamescene> gone(scene.get());
+    scene.reset();
+    runScene(eng::Scene::create());
+    EXPECT_TRUE(gone.expired());
+    advance(5);
+    runner.world().notifications().postNotification("updateinventory");
+    EXPECT_EQ(runner.world().scheduler().timerCount(), 0u);
 }
 } // namespace
