@@ -24,6 +24,7 @@ public:
     static void effectVolume(float v);
     // Plays an effect once when effects and sound are on.
     static void playEffect(const char* name);
+    static void playEffect(const std::string& name) { playEffect(name.c_str()); }
     // Plays tune 1 (menus) or the puzzle tune, looping, when music and sound are on.
     static void playMusic(int tune);
 

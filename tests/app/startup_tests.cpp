@@ -9,6 +9,8 @@
 #include "engine/Sprite.h"
 #include "host/ReplyEnvelope.h"
 #include "online/LeaderboardScene.h"
+#include "puzzle/Orblixgamescene.h"
+#include "ui/OrblixMenu.h"
 
 #include <cmath>
 
@@ -258,6 +260,28 @@ TEST_F(StartupTest, TheBackgroundLeavesTheMusicPlaying)
     app->applicationDidEnterBackground();
     EXPECT_TRUE(audio("pauseMusic").empty());
     EXPECT_TRUE(audio("stopMusic").empty());
+}
+
+TEST_F(StartupTest, ARunGoesFromLaunchThroughMenuAndLevelSelectToThePuzzle)
+{
+    launch();
+    for (int frame = 0; frame < 120 && screen() != "OrblixMenu"; ++frame)
+        runner().step();
+    ASSERT_EQ(screen(), "OrblixMenu");
+    auto* menu = static_cast<OrblixMenu*>(
+        runner().director().getRunningScene()->getChildren().front().get());
+    runner().tap(eng::HeadlessRunner::worldCenter(menu->playButton));
+    runner().step();
+    ASSERT_EQ(screen(), "Orblixlevel");
+
+    eng::Node* levelOne = runner().findByTag(0);
+    ASSERT_NE(levelOne, nullptr);
+    runner().tap(eng::HeadlessRunner::worldCenter(levelOne));
+    runner().step();
+    eng::Scene* scene = runner().director().getRunningScene();
+    ASSERT_TRUE(scene && !scene->getChildren().empty());
+    EXPECT_NE(dynamic_cast<Orblixgamescene*>(scene->getChildren().front().get()), nullptr);
+    EXPECT_EQ(gameData::getData()->currentLevel, 0);
 }
 
 } // namespace
