@@ -69,7 +69,7 @@ TEST_F(BridgeTest, EveryOperationCallsItsHostMethodWithItsArguments)
         c.call();
         EXPECT_EQ(takeCalls(), Calls{c.recorded});
     }
-    EXPECT_TRUE(logLines().empty()) << logLines().front();
+    EXPECT_TRUE(bridgeLog().empty()) << bridgeLog().front();
 }
 
 TEST_F(BridgeTest, ResultsComeBackFromTheHost)
@@ -153,8 +153,8 @@ TEST_F(BridgeTest, WithoutTheMachineEveryCallLogsAndFails)
     javaInvoke::executeHTTPRequest("login", "/p", "{}");
     eng::HostVM::setJavaVM(vm);
     EXPECT_TRUE(takeCalls().empty());
-    ASSERT_EQ(logLines().size(), 4u);
-    for (const auto& line : logLines())
+    ASSERT_EQ(bridgeLog().size(), 4u);
+    for (const auto& line : bridgeLog())
         EXPECT_EQ(line.rfind("Failed to get JNIEnv.", 0), 0u);
 }
 

@@ -85,8 +85,8 @@ TEST_F(HostClassAbsent, EveryOperationLogsAndReturnsItsFailureResult)
     EXPECT_FALSE(javaInvoke::getStaticMethodInfo(info, "showCrossAd", "(II)V"));
 
     const size_t operations = std::size(voidCalls) + 5 + 1;
-    EXPECT_EQ(logLines().size(), operations);
-    for (const auto& line : logLines())
+    EXPECT_EQ(bridgeLog().size(), operations);
+    for (const auto& line : bridgeLog())
         EXPECT_EQ(line, "Failed to find class of com/qv/nw/ScoreWrapper");
     EXPECT_FALSE(hosttest::env()->ExceptionCheck()); // the failed lookups left nothing pending
 }

@@ -236,46 +236,47 @@ jstring javaString(const std::u16string& units)
 void HostFixture::SetUp()
 {
     gameData::destroyInstance();
-    world_ = std::make_unique<eng::World>();
+    eng::setLogLevel(eng::LogLevel::Debug); // the bridge logs its failures at debug
     observer_ = eng::makeRef<eng::Ref>();
     for (const char* name : kNotifications) {
-        world_->notifications().addObserver(
+        world().notifications().addObserver(
             observer_.get(),
             [this, name](const eng::NotificationCenter::Object& object) {
                 posted_.push_back({name, object});
             },
             name);
     }
-    auto lines = log_;
-    eng::setLogLevel(eng::LogLevel::Debug);
-    eng::setLogSink([lines](eng::LogLevel, const std::string& tag, const std::string& message) {
-        if (tag == javaInvoke::logTag) lines->push_back(message);
-    });
     if (!hostClassAbsent()) takeCalls();
 }
 
 void HostFixture::TearDown()
 {
     javaInvoke::setHostHandler({});
-    eng::setLogSink({});
-    eng::setLogLevel(eng::LogLevel::Warn);
-    world_->notifications().removeAllObservers(observer_.get());
+    world().notifications().removeAllObservers(observer_.get());
     gameData::destroyInstance();
     observer_.reset();
-    world_.reset();
+    WorldTest::TearDown();
+}
+
+std::vector<std::string> HostFixture::bridgeLog() const
+{
+    std::vector<std::string> lines;
+    for (const auto& line : logLines())
+        if (line.tag == javaInvoke::logTag) lines.push_back(line.message);
+    return lines;
 }
 
 bool HostFixture::logged(const std::string& line) const
 {
-    for (const auto& l : *log_)
+    for (const auto& l : bridgeLog())
         if (l == line) return true;
     return false;
 }
 
 bool HostFixture::anyLogContains(const std::string& part) const
 {
-    for (const auto& l : *log_)
-        if (l.find(part) != std::string::npos) return true;
+    for (const auto& l : logLines())
+        if (l.message.find(part) != std::string::npos) return true;
     return false;
 }
 

@@ -6,7 +6,7 @@
 #include "engine/Log.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Ref.h"
-#include "engine/World.h"
+#include "tests/support/WorldTest.h"
 
 #include <gtest/gtest.h>
 #include <jni.h>
@@ -45,10 +45,10 @@ std::string replyBytes(const std::string& command, const std::string& bytes);
 std::string backupSeenByHost();
 jstring javaString(const std::u16string& units);
 
-// A fresh world for one test: notifications of the bridge are recorded,
-// debug log lines are captured, the game-state record starts anew and no
-// host handler is left installed.
-class HostFixture : public ::testing::Test {
+// The fresh world of WorldTest, plus: notifications of the bridge are
+// recorded, its debug log lines are kept, the game-state record starts anew
+// and no host handler is left installed.
+class HostFixture : public WorldTest {
 protected:
     struct Posted {
         std::string name;
@@ -59,16 +59,14 @@ protected:
     void TearDown() override;
 
     // Everything logged under the bridge's tag, one entry per line.
-    const std::vector<std::string>& logLines() const { return *log_; }
+    std::vector<std::string> bridgeLog() const;
     bool logged(const std::string& line) const;
     bool anyLogContains(const std::string& part) const;
 
     std::vector<Posted> posted_;
 
 private:
-    std::unique_ptr<eng::World> world_;
     eng::RefPtr<eng::Ref> observer_;
-    std::shared_ptr<std::vector<std::string>> log_ = std::make_shared<std::vector<std::string>>();
 };
 
 } // namespace hosttest

@@ -3,6 +3,7 @@
 #include "HostTestSupport.h"
 
 #include "host/Endpoints.h"
+#include "host/HostVM.h"
 #include "host/ServerSettings.h"
 #include "host/javaInvoke.h"
 
@@ -21,10 +22,7 @@ protected:
     void SetUp() override
     {
         HostFixture::SetUp();
-        dir_ = fs::temp_directory_path() /
-               ("orblix-host-settings-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
+        dir_ = tempDir();
         remember("ORBLIX_DATA_DIR");
         remember("ORBLIX_SERVER_HOST");
         remember("ORBLIX_SERVER_CREDENTIAL");
@@ -40,7 +38,6 @@ protected:
             else
                 ::unsetenv(name.c_str());
         }
-        fs::remove_all(dir_);
         HostFixture::TearDown();
     }
     void writeConfig(const std::string& text) { std::ofstream(dir_ / "server.conf") << text; }
@@ -124,12 +121,15 @@ TEST_F(ServerSettingsTest, NeitherCredentialNorBodyIsEverLogged)
     ::setenv("ORBLIX_SERVER_CREDENTIAL", secret.c_str(), 1);
     javaInvoke::getHTTPRequestData("/users.svc/Rest/valid", body);
     javaInvoke::executeHTTPRequest("login", "/users.svc/Rest/valid", body);
-    javaInvoke::setHostHandler([](const javaInvoke::HostCall&) { return std::nullopt; });
+    JavaVM* vm = eng::HostVM::javaVM();
+    eng::HostVM::setJavaVM(nullptr); // the failing path logs
     javaInvoke::executeHTTPRequest("login", "/users.svc/Rest/valid", body);
+    eng::HostVM::setJavaVM(vm);
+    EXPECT_FALSE(bridgeLog().empty()); // the failed calls did log
     for (const auto& line : logLines()) {
-        EXPECT_EQ(line.find(secret), std::string::npos) << line;
-        EXPECT_EQ(line.find("cGFzc3dvcmQ="), std::string::npos) << line;
-        EXPECT_EQ(line.find("me@example.org"), std::string::npos) << line;
+        EXPECT_EQ(line.message.find(secret), std::string::npos) << line.message;
+        EXPECT_EQ(line.message.find("cGFzc3dvcmQ="), std::string::npos) << line.message;
+        EXPECT_EQ(line.message.find("me@example.org"), std::string::npos) << line.message;
     }
 }
 
