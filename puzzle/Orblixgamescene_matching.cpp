@@ -33,6 +33,9 @@ void Orblixgamescene::invisibleballs(int row, int col, int count)
         return;
     }
 
+    // A clearing holds the board until the cascade check ends its turn, also
+    // when it did not start with a swap (the first board's lines, a reshuffle).
+    busy = true;
     iceBonus = 0;
     matchCount = count;
     int fired = 0, base = 0, code = 0;

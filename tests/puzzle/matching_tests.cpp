@@ -196,3 +196,26 @@ TEST_F(MatchingTest, LeavingTheScreenMidTurnLeavesNothingRunningOnIt)
     EXPECT_EQ(runner.world().scheduler().timerCount(), 0u);
 }
 } // namespace
+
+namespace {
+TEST_F(MatchingTest, FirstBoardsLinesHoldTheBoardUntilTheyHaveSettled)
+{
+    // A line on the first board, and a move in columns its refill leaves alone.
+    start(kPlainLevel, withCells(fillerBoard(), {{6, 3, "1"},
+                                                 {6, 4, "1"},
+                                                 {6, 5, "1"},
+                                                 {1, 0, "0"},
+                                                 {1, 1, "0"},
+                                                 {1, 2, "2"},
+                                                 {0, 2, "0"}}));
+    queueDraws({2, 1, 2}); // new top balls beside (0,2) that line up nothing
+    ASSERT_TRUE(runner.advanceUntil([&] { return !scene->emptiedCells.empty(); }, 1));
+    EXPECT_TRUE(scene->busy);
+    drag(0, 2, 1, 2); // refused while the first board's line clears
+    EXPECT_EQ(movesLeft(), 25);
+    ASSERT_TRUE(settle());
+    drag(0, 2, 1, 2);
+    advance(0.2f);
+    EXPECT_EQ(movesLeft(), 24);
+}
+} // namespace
