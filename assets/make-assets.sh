@@ -33,14 +33,19 @@ for part in "${parts[@]}"; do
         python3 "$here/src/make_sounds.py"
         ;;
     font)
-        need cmake
         [ -f "$font" ] || { echo "make-assets: $font is missing (fonts-liberation2)" >&2; exit 1; }
-        if [ ! -f "$build/CMakeCache.txt" ]; then
-            cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+        # The build's regenerate-assets target hands over the tool it built.
+        tool=${ORBLIX_BMFONT:-}
+        if [ -z "$tool" ]; then
+            need cmake
+            if [ ! -f "$build/CMakeCache.txt" ]; then
+                cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+            fi
+            cmake --build "$build" --target orblix-bmfont >/dev/null
+            tool=$build/bin/orblix-bmfont
         fi
-        cmake --build "$build" --target orblix-bmfont >/dev/null
         mkdir -p "$here/gfx/fonts"
-        "$build/bin/orblix-bmfont" --font "$font" --face "Liberation Sans" --size 40 --outline 3 \
+        "$tool" --font "$font" --face "Liberation Sans" --size 40 --outline 3 \
             --fnt "$here/gfx/fonts/font.fnt" --png "$here/gfx/fonts/font.png"
         ;;
     *)

@@ -9,7 +9,7 @@ middle, so that its soft shadow fits below it.
 import math
 
 from palette import COLOURS, SYMBOL_DETAIL, SYMBOLS, UI
-from svgkit import (circle, darken, ellipse, group, lighten, mix, num, path, polygon, rect,
+from svgkit import (circle, darken, ellipse, group, mix, num, path, polygon, rect,
                     rounded_star_path, star_points)
 
 CX, CY, R = 50, 47, 42  # where a bubble sits in its 100 x 100 picture
@@ -289,19 +289,22 @@ def lightning(vertical, seed_shift):
 
 
 def hand(svg):
-    """The tutorial hand: a white glove pointing up, fingertip near the top."""
+    """The tutorial hand: a white glove pointing up, its fingertip near the
+    top of the picture, the other fingers curled into the palm."""
     ink = UI["ink"]
-    glove = svg.linear([(0, "#ffffff"), (1, "#dfe4f2")], 0, 0, 0, 1)
-    outline = dict(fill=glove, stroke=ink, stroke_width=5, stroke_linejoin="round")
+    glove = svg.linear([(0, "#ffffff"), (1, "#dde3f3")], 0, 0, 0, 1)
+    line = dict(fill=glove, stroke=ink, stroke_width=5, stroke_linejoin="round")
     svg.add(group(
-        rect(38, 6, 24, 70, 12, **outline),                      # index finger
-        path("M30,58 Q30,50 40,50 L92,50 Q102,50 102,62 L102,98 Q102,124 76,124 L52,124 "
-             "Q30,124 30,100Z", **outline),                      # palm
-        rect(58, 44, 20, 32, 10, **outline),                     # middle finger
-        rect(76, 48, 20, 30, 10, **outline),                     # ring finger
-        path("M32,78 Q12,70 10,84 Q10,94 30,102", **outline),    # thumb
-        rect(42, 60, 16, 6, 3, fill="#fff", opacity=0.9),
-        path("M46,14 L46,40", stroke="#fff", stroke_width=5, stroke_linecap="round", opacity=0.9),
+        path("M34,66 Q16,56 12,70 Q10,82 30,98", **line),                        # thumb
+        path("M32,62 L32,104 Q32,126 58,126 L80,126 Q102,126 102,102 L102,70 Q102,58 90,58 "
+             "L46,58 Q32,58 32,62Z", **line),                                     # palm
+        rect(36, 6, 24, 72, 12, **line),                                          # index finger
+        path("M60,60 Q60,50 70,50 Q80,50 80,60 L80,72", **line),                  # curled fingers
+        path("M80,62 Q80,54 90,54 Q100,54 100,64 L100,76", **line),
+        path("M42,92 Q60,100 80,92", fill="none", stroke=ink, stroke_width=3, opacity=0.35,
+             stroke_linecap="round"),
+        path("M44,14 L44,42", stroke="#fff", stroke_width=5, stroke_linecap="round"),
+        transform="rotate(-12 55 70) translate(4 2) scale(0.94)",
         filter=svg.shadow(3, 2.5, 0.35)))
 
 

@@ -5,7 +5,7 @@ and volume sliders)."""
 from art_hud import badge
 from icons import icon
 from palette import UI
-from svgkit import circle, darken, ellipse, group, path, rect, rounded_star_path
+from svgkit import circle, ellipse, path, rect, rounded_star_path
 from ui_parts import pill
 
 INK = UI["ink"]

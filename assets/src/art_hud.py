@@ -4,7 +4,7 @@ its items, and the small badges (plus, tick, cross)."""
 
 from icons import icon
 from palette import UI
-from svgkit import circle, darken, group, path, rect
+from svgkit import circle, darken, path, rect
 from ui_parts import rating_star, round_button
 
 

@@ -6,8 +6,7 @@ buttons with their stars and locks."""
 import art_board
 from icons import icon
 from palette import COLOURS, UI
-from svgkit import (circle, darken, ellipse, group, lighten, num, path, polygon, rect,
-                    rounded_star_path, text)
+from svgkit import circle, ellipse, group, num, path, polygon, rect, rounded_star_path, text
 from ui_parts import coin, heart, pill, rating_star, round_button, sky, waves
 
 INK = UI["ink"]
@@ -42,7 +41,8 @@ def logo_art(svg, x, y, scale=1.0):
         # White outer rim, then the dark outline, then the coloured letters.
         word + f'fill="#fff" stroke="#fff" stroke-width="34" stroke-linejoin="round" '
                f'filter="{svg.shadow(8, 6, 0.35)}">{letters}</text>',
-        word + f'fill="{INK}" stroke="{INK}" stroke-width="16" stroke-linejoin="round">{letters}</text>',
+        word + f'fill="{INK}" stroke="{INK}" stroke-width="16" stroke-linejoin="round">'
+               f'{letters}</text>',
         word + ">" + "".join(spans) + "</text>",
     ]
     # Gloss across the upper half of the letters.

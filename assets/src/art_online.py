@@ -6,7 +6,7 @@ their corners within a third of the picture."""
 
 from icons import icon
 from palette import UI
-from svgkit import circle, darken, group, path, rect, rounded_star_path, text
+from svgkit import circle, group, path, rect, rounded_star_path, text
 from ui_parts import pill, sky
 
 INK = UI["ink"]

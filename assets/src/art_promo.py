@@ -8,10 +8,9 @@ import os
 import art_board
 import art_menu
 from art_hud import badge
-from icons import SHAPES, icon
+from icons import icon
 from palette import COLOURS, SYMBOLS, UI
-from svgkit import (circle, darken, ellipse, group, lighten, num, path, polygon, rect,
-                    rounded_star_path, text)
+from svgkit import circle, ellipse, group, num, path, polygon, rect, rounded_star_path, text
 from ui_parts import HEART, coin, pill, rating_star, sky
 
 INK = UI["ink"]
@@ -38,9 +37,9 @@ def shape(d, fill, outline=INK, width=6, **kw):
 
 
 def m_bubbles(svg):
-    return group(art_board.bubble(svg, COLOURS[0], 36, 60, 22),
-                 art_board.bubble(svg, COLOURS[3], 64, 58, 22),
-                 art_board.bubble(svg, COLOURS[1], 50, 34, 20))
+    return group(art_board.bubble(svg, COLOURS[1], 50, 31, 19),
+                 art_board.bubble(svg, COLOURS[0], 31, 63, 19),
+                 art_board.bubble(svg, COLOURS[3], 69, 63, 19))
 
 
 def m_gem(svg):
@@ -78,7 +77,8 @@ def m_fish(svg):
 
 def m_rocket(svg):
     return group(shape("M40,70 L50,92 L60,70Z", "#ffb020"),
-                 shape("M36,62 L24,78 L38,74Z", "#ff5a5f"), shape("M64,62 L76,78 L62,74Z", "#ff5a5f"),
+                 shape("M36,62 L24,78 L38,74Z", "#ff5a5f"),
+                 shape("M64,62 L76,78 L62,74Z", "#ff5a5f"),
                  shape("M50,10 Q70,30 64,70 L36,70 Q30,30 50,10Z", "#f4f6ff"),
                  circle(50, 40, 8, fill="#4fc3ff", stroke=INK, stroke_width=4))
 
@@ -103,7 +103,8 @@ def m_dice(svg):
 def m_paw(svg):
     fill = "#6b3f1f"
     return group(ellipse(50, 64, 18, 15, fill=fill),
-                 *[ellipse(x, y, 8, 10, fill=fill) for x, y in ((28, 44), (42, 30), (58, 30), (72, 44))])
+                 *[ellipse(x, y, 8, 10, fill=fill)
+                   for x, y in ((28, 44), (42, 30), (58, 30), (72, 44))])
 
 
 def m_snowflake(svg):
@@ -116,17 +117,19 @@ def m_snowflake(svg):
             bx, by = 50 + 34 * t * math.cos(a), 50 + 34 * t * math.sin(a)
             for s in (-1, 1):
                 b = a + s * math.radians(40)
-                arms.append(f"M{num(bx)},{num(by)} L{num(bx + 12 * math.cos(b))},{num(by + 12 * math.sin(b))}")
+                ex, ey = bx + 12 * math.cos(b), by + 12 * math.sin(b)
+                arms.append(f"M{num(bx)},{num(by)} L{num(ex)},{num(ey)}")
     d = " ".join(arms)
     return group(path(d, fill="none", stroke=INK, stroke_width=11, stroke_linecap="round"),
                  path(d, fill="none", stroke="#fff", stroke_width=5, stroke_linecap="round"))
 
 
 def m_sun(svg):
-    rays = [polygon([(50 + 40 * math.cos(math.radians(a)), 50 + 40 * math.sin(math.radians(a))),
-                     (50 + 24 * math.cos(math.radians(a - 12)), 50 + 24 * math.sin(math.radians(a - 12))),
-                     (50 + 24 * math.cos(math.radians(a + 12)), 50 + 24 * math.sin(math.radians(a + 12)))],
-                    fill="#ffb020", stroke=INK, stroke_width=3, stroke_linejoin="round")
+    def at(r, degrees):
+        return (50 + r * math.cos(math.radians(degrees)), 50 + r * math.sin(math.radians(degrees)))
+
+    rays = [polygon([at(40, a), at(24, a - 12), at(24, a + 12)], fill="#ffb020", stroke=INK,
+                    stroke_width=3, stroke_linejoin="round")
             for a in range(0, 360, 30)]
     face = svg.radial([(0, "#fff3a0"), (1, "#ffc21c")], fx=0.4, fy=0.35)
     return group(*rays, circle(50, 50, 24, fill=face, stroke=INK, stroke_width=4),
@@ -234,12 +237,15 @@ def m_letters(svg):
 def m_castle(svg):
     d = ("M16,86 L16,36 L24,36 L24,44 L32,44 L32,36 L40,36 L40,50 L60,50 L60,36 L68,36 L68,44 "
          "L76,44 L76,36 L84,36 L84,86Z")
-    return group(shape(d, "#f0f2fa"), shape("M42,86 L42,68 Q50,58 58,68 L58,86Z", "#8a5a2a", width=4),
-                 shape("M50,14 L50,30", "none", width=3), shape("M50,14 L64,19 L50,24Z", "#ff5a5f", width=3))
+    return group(shape(d, "#f0f2fa"),
+                 shape("M42,86 L42,68 Q50,58 58,68 L58,86Z", "#8a5a2a", width=4),
+                 shape("M50,14 L50,30", "none", width=3),
+                 shape("M50,14 L64,19 L50,24Z", "#ff5a5f", width=3))
 
 
 def m_cat(svg):
-    return group(shape("M22,40 L26,14 L44,30Z", "#ffb35c"), shape("M78,40 L74,14 L56,30Z", "#ffb35c"),
+    return group(shape("M22,40 L26,14 L44,30Z", "#ffb35c"),
+                 shape("M78,40 L74,14 L56,30Z", "#ffb35c"),
                  shape("M50,84 C22,84 16,64 18,50 C20,32 34,26 50,26 C66,26 80,32 82,50 "
                        "C84,64 78,84 50,84Z", "#ffb35c"),
                  ellipse(38, 54, 5, 7, fill=INK), ellipse(62, 54, 5, 7, fill=INK),

@@ -115,7 +115,8 @@ def main():
 
     sizes = read_manifest()
     draw = drawers()
-    names = sorted(n for n in sizes if not args.only or any(fnmatch.fnmatch(n, p) for p in args.only))
+    names = sorted(n for n in sizes
+                   if not args.only or any(fnmatch.fnmatch(n, p) for p in args.only))
     if args.partial:
         names = [n for n in names if n in draw]
     missing = sorted(set(names) - set(draw))

@@ -200,6 +200,7 @@ class Svg:
         return f"url(#{cid})"
 
     def render(self):
-        head = (f'<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" '
+        head = (f'<svg xmlns="http://www.w3.org/2000/svg" '
+                f'xmlns:xlink="http://www.w3.org/1999/xlink" '
                 f'width="{self.w}" height="{self.h}" viewBox="0 0 {self.w} {self.h}">')
         return head + el("defs", *self.defs) + "".join(self.body) + "</svg>\n"

@@ -29,8 +29,8 @@ def pill(svg, x, y, w, h, base, dark, label=None, font=None, pressed=False, radi
         rect(x + 2, y + 8, w - 4, h - 8, r, fill="#000", opacity=0.25, filter=svg.blur(2.5)),
         rect(x, top + lip, w, body_h, r, fill=dark),
         rect(x, top, w, body_h, r, fill=body, stroke=darken(dark, 0.15), stroke_width=2.5),
-        rect(x + r * 0.35 + 4, top + 4, w - 2 * (r * 0.35 + 4), body_h * 0.42, min(r, body_h * 0.21),
-             fill=shine),
+        rect(x + r * 0.35 + 4, top + 4, w - 2 * (r * 0.35 + 4), body_h * 0.42,
+             min(r, body_h * 0.21), fill=shine),
     ]
     if label:
         size = font or body_h * 0.55
@@ -94,7 +94,8 @@ def heart(svg, x, y, w, h):
     """The life heart filling the box (x, y, w, h)."""
     k_x, k_y = w / 100, h / 100
     fill = svg.radial([(0, "#ffa0b0"), (0.55, "#ff3658"), (1, "#b3072e")], fx=0.35, fy=0.3)
-    tr = f"translate({num(x - 2 * k_x)},{num(y - 14 * k_y)}) scale({num(k_x * 1.04)},{num(k_y * 1.2)})"
+    tr = (f"translate({num(x - 2 * k_x)},{num(y - 14 * k_y)}) "
+          f"scale({num(k_x * 1.04)},{num(k_y * 1.2)})")
     return group(
         path(HEART, fill=fill, stroke="#8a0020", stroke_width=4, stroke_linejoin="round"),
         ellipse(33, 34, 11, 7, fill="#fff", opacity=0.75, transform="rotate(-35 33 34)"),
@@ -130,7 +131,8 @@ def sky(svg, top, mid, bottom, bokeh=24, seed_tint="#ffffff", rays=True):
         for i in range(5):
             x0 = w * (0.1 + 0.2 * i)
             parts.append(path(f"M{num(x0 - w * 0.04)},0 L{num(x0 + w * 0.05)},0 "
-                              f"L{num(x0 + w * 0.22)},{num(h * 0.75)} L{num(x0 - w * 0.02)},{num(h * 0.75)}Z",
+                              f"L{num(x0 + w * 0.22)},{num(h * 0.75)} "
+                              f"L{num(x0 - w * 0.02)},{num(h * 0.75)}Z",
                               fill=ray, opacity=0.5 if i % 2 else 0.35))
     rng = svg.rng
     for _ in range(bokeh):
