@@ -9,7 +9,9 @@
 //
 // Scene hooks: a replaced or popped scene gets onExitTransitionDidStart,
 // onExit and its clean-up (actions and timers stopped); a scene pushed over
-// gets onExit only and onEnter again when it is back on top. A change asked
+// gets the same two hooks without the clean-up (its timers and actions
+// wait), and onEnter and onEnterTransitionDidFinish again when it is back
+// on top. A change asked
 // for while a transition runs first ends that transition.
 #pragma once
 

@@ -26,6 +26,11 @@ WorldTest::WorldTest(const eng::WorldOptions& options) : savedLevel_(eng::logLev
     runner_ = std::make_unique<eng::HeadlessRunner>(options);
 }
 
+void WorldTest::TearDown()
+{
+    runner_.reset();
+}
+
 WorldTest::~WorldTest()
 {
     runner_.reset();

@@ -20,6 +20,10 @@
 // A test that needs a store on disk, or a "restart of the game", calls
 // reopen(options) (for example with dataDir = tempDir()): the old world is
 // destroyed first and a new one built with those options.
+//
+// The world is destroyed in TearDown(), while the members of a derived
+// fixture still exist (scenes' exit hooks may write to them). A fixture
+// that overrides TearDown() calls WorldTest::TearDown() at its end.
 #pragma once
 
 #include "engine/Director.h"
@@ -51,6 +55,7 @@ public:
 protected:
     explicit WorldTest(const eng::WorldOptions& options = defaultOptions());
     ~WorldTest() override;
+    void TearDown() override;
 
     eng::HeadlessRunner& runner() { return *runner_; }
     eng::World& world() { return runner_->world(); }
