@@ -74,7 +74,8 @@ def logo(svg):
 
 def splash(svg):
     lagoon(svg)
-    svg.add(logo_art(svg, 74, 300))
+    svg.add(logo_art(svg, 74, 300),
+            text(400, 830, "Loading...", 36, fill="#fff", stroke=INK, stroke_width=7))
     # Clusters of bubbles in the lower corners.
     for cx, cy, r, c in [(90, 1130, 60, 0), (200, 1190, 44, 1), (40, 1230, 36, 3),
                          (700, 1120, 56, 2), (610, 1200, 40, 4), (760, 1230, 34, 1),
