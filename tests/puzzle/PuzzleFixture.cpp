@@ -43,6 +43,15 @@ void PuzzleTest::TearDown()
 {
     scene.reset();
     resetRunState();
+    WorldTest::TearDown();
+}
+
+void PuzzleTest::restart()
+{
+    random->queue.clear();
+    scene.reset();
+    resetRunState();
+    Orblixgamescene::gameStatus = 0;
 }
 
 Orblixgamescene& PuzzleTest::start(int level, const std::string& boardText)

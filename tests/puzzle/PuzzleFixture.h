@@ -47,6 +47,9 @@ protected:
     ~PuzzleTest() override;
     void SetUp() override;
     void TearDown() override;
+    // Leaves the running screen and starts the run's state afresh, in the
+    // same world: for tests that play several cases one after the other.
+    void restart();
 
     // Starts level index `level` on the board written in `boardText`; the
     // level record still gives the type, the limit and the goal.

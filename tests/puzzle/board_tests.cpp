@@ -66,8 +66,7 @@ TEST_F(BoardTest, FirstBallsNeverStandSideBySideInOneColour)
                 EXPECT_NE(b.colour[r][0], b.colour[r - 1][0]) << "row " << r;
             }
         }
-        TearDown();
-        SetUp();
+        restart();
     }
 }
 

@@ -53,8 +53,7 @@ TEST_F(MatchingTest, LinesOfFourAndFiveLeaveSpecialsAtThePivot)
         EXPECT_EQ(scene->emptiedCells.size(), c.burst);
         EXPECT_EQ(effects(), std::vector<std::string>{c.sound});
         EXPECT_EQ(scene->levelScore, c.points);
-        TearDown();
-        SetUp();
+        restart();
     }
 }
 
@@ -137,8 +136,7 @@ TEST_F(MatchingTest, CascadeRunOfFourTransformsItsLeftmostOrBottomCell)
     ASSERT_TRUE(runner.advanceUntil([&] { return !scene->emptiedCells.empty(); }, 1));
     EXPECT_EQ(scene->getCell(6, 1)->ball->kind, BallKind::RowClearer);
 
-    TearDown();
-    SetUp();
+    restart();
     start(kPlainLevel,
           withCells(fillerBoard(), {{2, 5, "1"}, {3, 5, "1"}, {4, 5, "1"}, {5, 5, "1"}}));
     ASSERT_TRUE(runner.advanceUntil([&] { return !scene->emptiedCells.empty(); }, 1));

@@ -66,8 +66,7 @@ TEST_F(MovesTest, SwapThatLinesUpNothingIsRejected)
         for (auto [r, col] : {std::pair{c.r1, c.c1}, std::pair{c.r2, c.c2}})
             EXPECT_EQ(scene->getCell(r, col)->ball->sprite->getPosition(),
                       scene->cellCentre(r, col));
-        TearDown();
-        SetUp();
+        restart();
     }
 }
 
@@ -189,8 +188,7 @@ TEST_F(MovesTest, BringDownPieceMovesOnlyWhenTheOtherBallCompletesTheLine)
     ASSERT_TRUE(settle());
 
     // Refused: the piece itself would complete a line of pieces.
-    TearDown();
-    SetUp();
+    restart();
     start(kBringDownLevel,
           withCells(fillerBoard(), {{3, 3, "D0"}, {3, 2, "1"}, {1, 2, "D0"}, {2, 2, "D0"}}));
     drag(3, 3, 3, 2);

@@ -100,8 +100,7 @@ TEST_F(ScoreTest, LastMoveDecidesByScoreAndIce)
             EXPECT_FALSE(resultDialogOpen()); // after the bonus moves
             EXPECT_EQ(scene->levelScore, 72 + scene->winBonus);
         }
-        TearDown();
-        SetUp();
+        restart();
     }
 }
 
@@ -148,8 +147,7 @@ TEST_F(ScoreTest, WinStoresTheBestRatioAndUnlocksTheNextLevel)
         if (c.ratioStored) {
             EXPECT_FLOAT_EQ(storedRatio(kPlainLevel), ratio);
         }
-        TearDown();
-        SetUp();
+        restart();
     }
 }
 
@@ -195,8 +193,7 @@ TEST_F(ScoreTest, TimedWinAfterATouchThatEmptiedTheHintStillPlaysTheBonusMoves)
         EXPECT_TRUE(runner.advanceUntil([&] { return resultDialogOpen(); }, 60))
             << "the bonus moves stalled";
         EXPECT_EQ(scene->bonusMoveCount, 5);
-        TearDown();
-        SetUp();
+        restart();
     }
 }
 
@@ -231,8 +228,7 @@ TEST_F(ScoreTest, SecondsRunningOutInACascadeDecideWithTheScoreSoFar)
     EXPECT_TRUE(scene->timerRunning);
 
     // A win: the bonus moves wait for the running turn, then play out.
-    TearDown();
-    SetUp();
+    restart();
     start(kTimedLevel, board);
     data().timeLeft = 1;
     scene->levelScore = scene->targetScore;
