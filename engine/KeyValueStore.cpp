@@ -159,8 +159,9 @@ KeyValueStore::KeyValueStore(const std::string& path) : path_(path)
 
 KeyValueStore::~KeyValueStore()
 {
-    // A batch left open is still the caller's latest values: keep them.
-    if (db_ && batchDepth_ > 0) exec("COMMIT");
+    // A batch left open, or a save that failed, is still the caller's
+    // latest values: one more try.
+    flushPending();
     close();
 }
 
@@ -242,7 +243,8 @@ int KeyValueStore::exec(const char* sql)
 
 void KeyValueStore::reportFailure(const char* what, int code)
 {
-    // One line per run of failures (a full disk would otherwise log every save).
+    // One line per run of failures (a full disk would otherwise log every
+    // save); the values stay in memory and in pending_ meanwhile.
     if (!failing_) ENG_LOGE(kTag, "%s failed in %s: %s", what, path_.c_str(), sqlite3_errstr(code));
     failing_ = true;
 }
@@ -334,37 +336,25 @@ void KeyValueStore::setStringForKey(const std::string& key, const std::string& v
 void KeyValueStore::write(const std::string& key, const std::string& type, const std::string& value)
 {
     values_[key] = {type, value};
-    if (!db_) return;
-    // Outside a batch the statement is its own committed transaction.
-    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    sqlite3_bind_text(upsert_, 2, type.data(), static_cast<int>(type.size()), SQLITE_STATIC);
-    sqlite3_bind_text(upsert_, 3, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-    int code = sqlite3_step(upsert_);
-    sqlite3_reset(upsert_);
-    sqlite3_clear_bindings(upsert_);
-    if (code != SQLITE_DONE)
-        reportFailure("saving a value", code);
-    else if (batchDepth_ == 0)
-        failing_ = false;
+    markDirty(key);
 }
 
 void KeyValueStore::deleteKey(const std::string& key)
 {
     values_.erase(key);
+    markDirty(key);
+}
+
+void KeyValueStore::markDirty(const std::string& key)
+{
     if (!db_) return;
-    sqlite3_bind_text(remove_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    int code = sqlite3_step(remove_);
-    sqlite3_reset(remove_);
-    sqlite3_clear_bindings(remove_);
-    if (code != SQLITE_DONE) reportFailure("deleting a value", code);
+    pending_.insert(key);
+    if (batchDepth_ == 0) flushPending();
 }
 
 void KeyValueStore::beginBatch()
 {
-    if (batchDepth_++ > 0 || !db_) return;
-    // IMMEDIATE takes the write lock now, so the commit cannot find it taken.
-    int code = exec("BEGIN IMMEDIATE");
-    if (code != SQLITE_OK) reportFailure("starting a save", code);
+    ++batchDepth_;
 }
 
 void KeyValueStore::commitBatch()
@@ -373,15 +363,49 @@ void KeyValueStore::commitBatch()
         ENG_LOGW(kTag, "commitBatch without beginBatch ignored");
         return;
     }
-    if (--batchDepth_ > 0 || !db_) return;
-    if (sqlite3_get_autocommit(db_)) return; // BEGIN failed: each write committed alone
-    int code = exec("COMMIT");
-    if (code == SQLITE_OK) {
-        failing_ = false;
+    if (--batchDepth_ == 0) flushPending();
+}
+
+void KeyValueStore::flush()
+{
+    if (batchDepth_ == 0) flushPending();
+}
+
+int KeyValueStore::stepOnce(sqlite3_stmt* stmt, const std::string& key,
+                            const std::pair<std::string, std::string>* value)
+{
+    sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (value) {
+        const auto& [type, text] = *value;
+        sqlite3_bind_text(stmt, 2, type.data(), static_cast<int>(type.size()), SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    }
+    int code = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return code == SQLITE_DONE ? SQLITE_OK : code;
+}
+
+void KeyValueStore::flushPending()
+{
+    if (!db_ || pending_.empty()) return;
+    // IMMEDIATE takes the write lock now, so the commit cannot find it taken.
+    int code = exec("BEGIN IMMEDIATE");
+    for (auto it = pending_.begin(); code == SQLITE_OK && it != pending_.end(); ++it) {
+        auto value = values_.find(*it);
+        code = value == values_.end() ? stepOnce(remove_, *it, nullptr)
+                                      : stepOnce(upsert_, *it, &value->second);
+    }
+    if (code == SQLITE_OK) code = exec("COMMIT");
+    if (code != SQLITE_OK) {
+        // All or nothing: the file keeps the last complete save, and these
+        // keys go out again with the next one.
+        if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+        reportFailure("saving", code);
         return;
     }
-    reportFailure("committing a save", code);
-    exec("ROLLBACK");
+    pending_.clear();
+    failing_ = false;
 }
 
 std::string defaultDataDir()

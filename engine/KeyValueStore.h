@@ -2,14 +2,17 @@
 //
 // Crash safety: every set* is its own committed transaction in an SQLite
 // database in WAL mode, and a batch (beginBatch/commitBatch) commits as one
-// transaction. A process killed at any moment leaves, on the next open,
-// the values of the last completed commit, never a broken store. Reads are
-// served from an in-memory copy loaded at open.
+// transaction. A commit that fails (a full disk) changes nothing in the
+// file; its keys are written again with the next commit. A process killed at any moment leaves, on
+// the next open, the values of the last completed commit, never a broken store. Reads are served
+// from an in-memory copy loaded at open. A file found damaged at open (not a database, or failing
+// its integrity check) is renamed to <path>.corrupt-<time>, logged once, and a fresh store started.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 struct sqlite3;
@@ -48,8 +51,9 @@ public:
     // Groups the writes until commitBatch into one transaction (nestable).
     void beginBatch();
     void commitBatch();
-    // Kept for callers that flush explicitly; writes are already durable.
-    void flush() {}
+    // Writes are already durable at each commit; this only tries again the
+    // keys of a commit that failed (outside a batch).
+    void flush();
 
     const std::string& path() const { return path_; }
     bool isPersistent() const { return db_ != nullptr; }
@@ -61,6 +65,11 @@ private:
     int exec(const char* sql);
     void reportFailure(const char* what, int code);
     void write(const std::string& key, const std::string& type, const std::string& value);
+    void markDirty(const std::string& key);
+    // Writes every pending key in one transaction; on failure none of them.
+    void flushPending();
+    int stepOnce(sqlite3_stmt* stmt, const std::string& key,
+                 const std::pair<std::string, std::string>* value);
     std::optional<std::pair<std::string, std::string>> find(const std::string& key) const;
 
     std::string path_;
@@ -69,6 +78,7 @@ private:
     sqlite3_stmt* remove_ = nullptr;
     bool failing_ = false; // a write failed and was logged; quiet until one succeeds
     int batchDepth_ = 0;
+    std::set<std::string> pending_; // keys changed in memory and not yet committed
     std::map<std::string, std::pair<std::string, std::string>> values_; // key -> (type, text)
 };
 

@@ -14,8 +14,8 @@ namespace eng {
 
 class Texture : public Ref {
 public:
-    const std::string& getName() const { return name_; }     // as asked for ("ball1.png")
-    const std::string& getPath() const { return path_; }     // full path, "" when missing
+    const std::string& getName() const { return name_; } // as asked for ("ball1.png")
+    const std::string& getPath() const { return path_; } // full path, "" when missing
     Size getContentSize() const { return size_; }
     bool isEmpty() const { return size_.width <= 0 || size_.height <= 0; }
     // Backend data (for example a GPU texture), owned by the backend.
@@ -34,7 +34,9 @@ bool readImageSize(const std::string& path, int& width, int& height);
 class TextureCache {
 public:
     static TextureCache* getInstance(); // the current world's
-    // Loads (once) or returns the cached texture; never null (empty on failure).
+    // Loads (once) or returns the cached texture; never null (empty on
+    // failure, logged once). A name that was found nowhere is looked up
+    // again, quietly, on the next call: the host may download it meanwhile.
     RefPtr<Texture> addImage(const std::string& name);
     // Drops textures that only the cache still holds.
     void removeUnusedTextures();

@@ -117,7 +117,6 @@ TEST_F(StoreCrashTest, KilledMidSaveTheStoreHoldsTheLastCompleteSave)
     const std::string path = tempDir() + "/orblix.sqlite";
     const unsigned seed = static_cast<unsigned>(
         std::chrono::steady_clock::now().time_since_epoch().count() & 0xffffffff);
-    std::printf("[ crash test seed %u ]\n", seed);
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> delayUs(0, 3000);

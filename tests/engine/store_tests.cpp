@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace eng;
@@ -254,6 +256,58 @@ TEST_F(StoreTest, AnUnbalancedCommitIsIgnoredAndAnOpenBatchIsKeptOnClose)
     }
     KeyValueStore store(storePath());
     EXPECT_EQ(store.getIntegerForKey("left-open"), 5);
+}
+
+// Lowers the largest file size this process may write (writes past it fail
+// as on a full disk) for one scope.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lower = saved_;
+        lower.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+TEST_F(StoreTest, ASaveThatCannotBeWrittenChangesNothingAndGoesOutWithTheNext)
+{
+    KeyValueStore store(storePath());
+    store.beginBatch();
+    store.setIntegerForKey("save", 1);
+    store.setStringForKey("big", "small");
+    store.commitBatch();
+    const std::string big(1 << 20, 'b');
+    {
+        FileSizeLimit full(fs::file_size(storePath() + "-wal") + 8192);
+        for (int save = 2; save <= 3; ++save) {
+            store.beginBatch();
+            store.setIntegerForKey("save", save);
+            store.setStringForKey("big", big);
+            store.commitBatch();
+        }
+        // Nothing of the failed saves reached the file; this run still sees them.
+        EXPECT_EQ(valueOnDisk("save"), "1");
+        EXPECT_TRUE(valueOnDisk("big") == "small"); // no 1 MB print on failure
+        EXPECT_EQ(store.getIntegerForKey("save"), 3);
+        EXPECT_EQ(logCount("KeyValueStore"), 1u); // one line for the run of failures
+    }
+    // Room again: the next save carries what the failed ones could not.
+    store.setIntegerForKey("coins", 5);
+    EXPECT_EQ(valueOnDisk("save"), "3");
+    EXPECT_TRUE(valueOnDisk("big") == big);
+    EXPECT_EQ(valueOnDisk("coins"), "5");
 }
 
 TEST_F(StoreTest, FileIsInWalModeWithOneTable)
