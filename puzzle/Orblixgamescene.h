@@ -252,6 +252,9 @@ public:
     std::vector<eng::RefPtr<Brakingstar>> starSprites;
     std::vector<eng::RefPtr<showanimation>> columnSparks, rowSparks;
     eng::RefPtr<eng::Node> resultDialog; // the result dialog once it is open
+    // What the result dialog was given: won: score, win bonus, 0, 0, 0; lost:
+    // score, collected of targets 0 to 2, cells that still have ice.
+    std::array<int, 5> resultValues{};
 
     // ---- helpers shared by the files of this class ----
     // Timer keys.

@@ -152,9 +152,8 @@ void Orblixgamescene::showResultCallback(float dt)
             endPhase = 1;
             schedule([this](float d) { autoBreakCallback(d); }, kBonusMoveKey, kBonusMoveInterval);
         } else {
-            int values[5];
-            fillResultValues(false, values);
-            openResultDialog(2, values, isSecondLimited() ? 2 : 1);
+            fillResultValues(false, resultValues.data());
+            openResultDialog(2, resultValues.data(), isSecondLimited() ? 2 : 1);
             stopHintAnimation();
         }
     }
@@ -236,9 +235,8 @@ void Orblixgamescene::showResultCallback1(float dt)
 {
     (void)dt;
     unschedule(kResultDialogKey);
-    int values[5];
-    fillResultValues(true, values);
-    openResultDialog(1, values, 1);
+    fillResultValues(true, resultValues.data());
+    openResultDialog(1, resultValues.data(), 1);
 }
 
 void Orblixgamescene::resumeAfterInApp()

@@ -162,6 +162,8 @@ TEST_F(ScoreTest, WinPlaysFourBonusMovesThenOpensTheResult)
     const int idsAtWin = scene->nextBallId;
     const int drawsAtWin = random->drawn;
     ASSERT_TRUE(runner.advanceUntil([&] { return resultDialogOpen(); }, 60));
+    const std::array<int, 5> won = {scene->levelScore, scene->winBonus, 0, 0, 0};
+    EXPECT_EQ(scene->resultValues, won);
     EXPECT_EQ(scene->bonusMoveCount, 5); // four moves, then the fifth call ends them
     EXPECT_EQ(scene->endPhase, 3);
     EXPECT_EQ(movesLeft(), 0);
@@ -238,6 +240,27 @@ TEST_F(ScoreTest, SecondsRunningOutInACascadeDecideWithTheScoreSoFar)
     EXPECT_EQ(Orblixgamescene::gameStatus, 1);
     EXPECT_TRUE(runner.advanceUntil([&] { return resultDialogOpen(); }, 60));
     EXPECT_EQ(scene->bonusMoveCount, 5);
+}
+
+TEST_F(ScoreTest, WinBonusCountsTheBallsLeftByColourAndSpecials)
+{
+    // 23 threes, 23 fours, a colour-0 column clearer and a colour-1 bomb.
+    start(kPlainLevel, withCells(fillerBoard(), {{0, 0, "0c"}, {0, 1, "1b"}}));
+    const int sum = 23 * 15 + 23 * 12 + (3 + 50) + (6 + 100);
+    EXPECT_EQ(scene->calculateWinBonus(), static_cast<int>(sum * (kPlainLevel + 1) * 1.5));
+}
+
+TEST_F(ScoreTest, ResultValuesOfALoss)
+{
+    // Collect level: a line of 2s counts towards the first target; one iced cell.
+    start(kCollectLevel,
+          withCells(oneLineBoard(), {{5, 0, "2"}, {5, 1, "2"}, {4, 2, "2"}, {0, 5, "4*"}}));
+    data().movesLeft = 1;
+    playTheLine();
+    ASSERT_TRUE(decided());
+    ASSERT_EQ(Orblixgamescene::gameStatus, 2);
+    const std::array<int, 5> expected = {scene->levelScore, 3, 0, 0, 1};
+    EXPECT_EQ(scene->resultValues, expected);
 }
 
 TEST_F(ScoreTest, CollectLevelGoesOnWhileMovesAreLeft)
