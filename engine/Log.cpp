@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace eng {
 namespace {
@@ -72,17 +73,31 @@ void logMessage(LogLevel level, const char* tag, const char* fmt, ...)
     LogState& s = state();
     if (level < s.level || level == LogLevel::Silent) return;
 
-    char buffer[1024];
+    // Most lines fit the stack buffer; a longer one is formatted again in full.
+    char buffer[512];
+    std::string text;
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(buffer, sizeof buffer, fmt, args);
     va_end(args);
+    if (n < 0) {
+        text = fmt; // a broken format: show it as it is
+    } else if (static_cast<size_t>(n) < sizeof buffer) {
+        text.assign(buffer, static_cast<size_t>(n));
+    } else {
+        text.resize(static_cast<size_t>(n) + 1);
+        std::vsnprintf(text.data(), text.size(), fmt, again);
+        text.resize(static_cast<size_t>(n));
+    }
+    va_end(again);
 
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.sink) {
-        s.sink(level, tag ? tag : "", buffer);
+        s.sink(level, tag ? tag : "", text);
     } else {
-        std::fprintf(stderr, "%s/%s: %s\n", levelName(level), tag ? tag : "", buffer);
+        std::fprintf(stderr, "%s/%s: %s\n", levelName(level), tag ? tag : "", text.c_str());
     }
 }
 
