@@ -43,6 +43,7 @@ protected:
     {
         resetRunState();
         javaInvoke::setHostHandler({});
+        WorldTest::TearDown();
     }
 
     // Bridge calls to one host method, in order.
