@@ -68,6 +68,7 @@ protected:
     float fromX_ = 1, fromY_ = 1, byX_, byY_;
 };
 
+// Turns the short way round and ends on exactly the angle given.
 class RotateTo : public ActionInterval {
 public:
     static RefPtr<RotateTo> create(float duration, float degrees);
