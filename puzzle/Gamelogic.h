@@ -1,0 +1,68 @@
+// The rules every level is built from: the game types, the level table and
+// the small rule tables its records point into, all compiled in and constant.
+// A Gamelogic object also carries the special-bubble picture lists of one
+// puzzle screen.
+#pragma once
+
+#include "engine/Ref.h"
+
+#include <string>
+#include <vector>
+
+class Gamelogic : public eng::Ref {
+public:
+    // Game types (word 0 of a level record). There is no type 5.
+    static constexpr int MOVES = 1;    // score within a number of moves
+    static constexpr int TIME = 2;     // score within a number of seconds
+    static constexpr int COLLECT1 = 3; // score and collect colours, moves
+    static constexpr int COLLECT2 = 4; // score and collect colours, seconds
+    static constexpr int Pearl1 = 6;   // score and collect pearls, moves
+    static constexpr int Pearl2 = 7;   // score and collect pearls, seconds
+    static constexpr int bDown1 = 8;   // score and bring pieces down, moves
+    static constexpr int bDown2 = 9;   // score and bring pieces down, seconds
+
+    static constexpr int kLevelCount = 291;
+    static constexpr int kRecordWords = 28;
+
+    // Words of a level record.
+    static constexpr int kWordType = 0;
+    static constexpr int kWordUnused = 1;  // copied by the puzzle screen, never used
+    static constexpr int kWordNotRead = 2; // a number from 100 to 2200, not read
+    static constexpr int kWordRuleRow = 3; // row of the table the game type collects from
+    static constexpr int kWordLimit = 5;   // moves or seconds; also hole pair 0's row
+    static constexpr int kWordHoles = 4;   // hole pairs: (pattern, row) at 4, 6, 8
+    static constexpr int kWordIce = 10;    // ice pairs: (pattern, row) at 10, 12, 14
+    static constexpr int kPairsPerFeature = 3;
+
+    // The level table: one record of 28 words per level index (0 to 290).
+    static const int Rules[kLevelCount][kRecordWords];
+
+    // Pearls to collect on pearl levels, indexed by word 3.
+    static const int perlcollection[4];
+    // Pieces of each of the two kinds to bring down, row = word 3.
+    static const int BringdownRules[4][2];
+    // Bubbles of each colour (0 to 4) to collect, row = word 3; 0 = none.
+    static const int collectRules[8][5];
+    // Hole patterns, one column per board column: 1 makes the cell a hole.
+    static const int noBackRules[8][6];
+    // Ice patterns: ice layers (0 to 2) on the cell of that column.
+    static const int frozenRules[8][6];
+
+    static bool isValidLevel(int level) { return level >= 0 && level < kLevelCount; }
+    // Types 1, 3, 6 and 8 count moves; 2, 4, 7 and 9 count seconds.
+    static bool isMoveLimited(int gameType);
+    // The limit of a level is used up: moves left on move-limited types,
+    // seconds left on the others. The puzzle screen's isGameOver() is this
+    // over the game-state record's movesLeft and timeLeft.
+    static bool isLimitUsedUp(int gameType, int movesLeft, int timeLeft);
+
+    // Special-bubble pictures of one puzzle screen, filled by the screen:
+    // entry 2 x colour is the column clearer, 2 x colour + 1 the row clearer.
+    std::vector<std::string> lineImages;
+    // Entry colour is the colour bomb of that colour.
+    std::vector<std::string> bombImages;
+
+    // The lists as the puzzle screen fills them.
+    static std::vector<std::string> defaultLineImages();
+    static std::vector<std::string> defaultBombImages();
+};
