@@ -2,7 +2,8 @@
 
 ReplyBody::ReplyBody(const std::string& json)
 {
-    doc_.Parse(json.c_str(), json.size());
+    // Iterative: a deeply nested reply cannot exhaust the stack.
+    doc_.Parse<rapidjson::kParseIterativeFlag>(json.c_str(), json.size());
     if (doc_.HasParseError()) doc_.SetNull();
 }
 

@@ -3,6 +3,7 @@
 // and read back out of it unchanged, whatever it holds.
 #include "HostTestSupport.h"
 
+#include "app/gameData.h"
 #include "host/HostCallbacks.h"
 #include "host/HostVM.h"
 #include "host/ReplyEnvelope.h"
@@ -75,6 +76,7 @@ protected:
 
 TEST_F(CorporaTest, JsonTestSuiteFilesThroughTheHost)
 {
+    gameData::getData(); // the game-state record observes every reply too
     const auto files = suiteFiles();
     ASSERT_GT(files.size(), 300u);
     for (const auto& file : files)
@@ -98,8 +100,21 @@ TEST_F(CorporaTest, JsonTestSuiteFilesByteForByte)
     }
 }
 
+TEST_F(CorporaTest, ADeeplyNestedSuccessfulReplyReachesItsReceiver)
+{
+    // Valid JSON a server could send; read by the receivers' own parsing.
+    const std::string body = R"({"status":"success","key":"K1","uid":"U1","deep":)" +
+                             std::string(200000, '[') + std::string(200000, ']') + "}";
+    gameData::getData();
+    hosttest::replyBytes("referralKey", body);
+    ASSERT_EQ(posted_.size(), 1u);
+    EXPECT_EQ(ServerReply::fromEnvelope(*posted_[0].object).data, body);
+    EXPECT_EQ(gameData::getData()->referralKey, "K1");
+}
+
 TEST_F(CorporaTest, NaughtyStringsThroughTheHost)
 {
+    gameData::getData();
     const auto strings = naughtyStrings();
     ASSERT_GT(strings.size(), 500u);
     for (size_t i = 0; i < strings.size(); ++i)
