@@ -259,6 +259,16 @@ TEST_F(GameDataTest, ReplyMembersOfTheWrongTypeReadAsMissing)
     EXPECT_EQ(d->perReferralBonus, 1);
 }
 
+TEST_F(GameDataTest, ADeeplyNestedReplyIsReadWithoutExhaustingTheStack)
+{
+    gameData* d = gameData::getData();
+    const size_t depth = 200000;
+    const std::string body = R"({"status":"success","key":"K-deep","junk":)" +
+                             std::string(depth, '[') + std::string(depth, ']') + "}";
+    reply("referralKey", body);
+    EXPECT_EQ(d->referralKey, "K-deep");
+}
+
 TEST_F(GameDataTest, ReferralRequestsGoToTheServerWithTheirBodies)
 {
     gameData* d = gameData::getData();
