@@ -256,6 +256,19 @@ public:
     // score, collected of targets 0 to 2, cells that still have ice.
     std::array<int, 5> resultValues{};
 
+    // ---- display additions (display file): back key, dialogs, burst stars ----
+    // The back key opens the quit question when no dialog is open.
+    void onKeyReleased(eng::KeyCode key) override;
+    // The dialog the back key opened last (gone once it closes).
+    eng::WeakPtr<GraphicsBase> currentDialog;
+    // For each emptied cell of the clearing being drawn, the index in
+    // starSprites of its first star (-1: the cell bursts no stars).
+    std::vector<int> burstStarSlots;
+    // The drawing order that puts a dialog above every child: at least the
+    // child count + `base`, and above the highest child.
+    int dialogZOrder(int base) const;
+    // ---- end of display additions ----
+
     // ---- helpers shared by the files of this class ----
     // Timer keys.
     static constexpr const char* kCascadeCheckKey = "CheckbreakCon";

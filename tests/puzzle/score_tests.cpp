@@ -141,11 +141,13 @@ TEST_F(ScoreTest, WinStoresTheBestRatioAndUnlocksTheNextLevel)
         EXPECT_EQ(data().level, c.highestAfter);
         EXPECT_EQ(runner.world().store().getIntegerForKey("level"), c.highestAfter); // saved
 
-        // The bonus moves add points to the dialog's score, not to the ratio.
+        // The bonus moves add points to the dialog's score; the result
+        // dialog keeps the higher ratio of its final score.
         ASSERT_TRUE(runner.advanceUntil([&] { return resultDialogOpen(); }, 60));
         EXPECT_GT(scene->levelScore, scoreAtWin);
         if (c.ratioStored) {
-            EXPECT_FLOAT_EQ(storedRatio(kPlainLevel), ratio);
+            EXPECT_FLOAT_EQ(storedRatio(kPlainLevel),
+                            static_cast<float>(scene->levelScore) / 70.0f);
         }
         restart();
     }
@@ -300,9 +302,15 @@ TEST_F(ScoreTest, BoughtMovesResumeALostLevel)
     ASSERT_TRUE(resultDialogOpen());
     ASSERT_TRUE(settle());
 
-    data().movesLeft = 5;
-    scene->resumeAfterInApp();
-    runner.world().notifications().postNotification("updateinventory");
+    // The failed dialog's buy button: 5 coins for 5 moves; the dialog closes.
+    data().coins = 5;
+    eng::Node* buy = nullptr;
+    for (eng::Node* b : runner.findAllByType("ImageButton"))
+        if (b->displayedPicture() == "buy.png") buy = b;
+    ASSERT_NE(buy, nullptr);
+    runner.tap(eng::HeadlessRunner::worldCenter(buy));
+    EXPECT_EQ(data().coins, 0);
+    EXPECT_FALSE(resultDialogOpen());
     EXPECT_EQ(scene->limitLabel->getString(), "5");
     advance(1); // the resumed cascade check
     EXPECT_EQ(Orblixgamescene::gameStatus, 0);
