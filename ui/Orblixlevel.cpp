@@ -8,6 +8,7 @@
 #include "engine/World.h"
 #include "host/javaInvoke.h"
 #include "puzzle/Orblixgamescene.h"
+#include "ui/ExitLayer.h"
 #include "ui/OrblixMenu.h"
 
 #include <algorithm>
@@ -197,11 +198,22 @@ void Orblixlevel::playGame()
         javaInvoke::SpeakOut("level Locked");
         return;
     }
+    // One level-start dialog at a time (an inventory change while it is open
+    // calls here again).
+    if (getChildByName("levelStartDialog")) return;
     gameSound::playEffect("positive");
     eng::Audio::getInstance()->stopBackgroundMusic();
+    data->currentLevel = selectedLevel;
     if (levelTable) data->levelScrollOffset = levelTable->getContentOffset().y;
-    stopObserving();
-    startLevel(selectedLevel);
+    // The level's goals; its play button starts the puzzle.
+    eng::RefPtr<ExitLayer> dialog = ExitLayer::create();
+    if (!dialog) return;
+    dialog->getTargetScreenLayer(this, selectedLevel);
+    dialogShown = true;
+    dialog->parentLayer = this;
+    dialog->setPosition(static_cast<float>(screenWidth / 2 - dialog->screenWidth / 2),
+                        static_cast<float>(screenHeight / 2 - dialog->screenHeight / 2));
+    addChild(dialog, static_cast<int>(getChildrenCount()) + 510);
 }
 
 void Orblixlevel::startLevel(int level)

@@ -1,7 +1,7 @@
 // Level select: a vertically scrolling list of rows of level buttons under
 // a header with lives and coins. Unlocked levels show their number and the
-// stars earned; locked levels show a lock. Choosing an unlocked level
-// starts it.
+// stars earned; locked levels show a lock. Choosing an unlocked level opens
+// its level-start dialog, whose play button starts it.
 #pragma once
 
 #include "engine/NotificationCenter.h"

@@ -278,6 +278,13 @@ TEST_F(StartupTest, ARunGoesFromLaunchThroughMenuAndLevelSelectToThePuzzle)
     ASSERT_NE(levelOne, nullptr);
     runner().tap(eng::HeadlessRunner::worldCenter(levelOne));
     runner().step();
+    // The level-start dialog's play button.
+    eng::Node* play = nullptr;
+    for (eng::Node* b : runner().findAllByType("ImageButton"))
+        if (b->displayedPicture() == "play1.png") play = b;
+    ASSERT_NE(play, nullptr);
+    runner().tap(eng::HeadlessRunner::worldCenter(play));
+    runner().step();
     eng::Scene* scene = runner().director().getRunningScene();
     ASSERT_TRUE(scene && !scene->getChildren().empty());
     EXPECT_NE(dynamic_cast<Orblixgamescene*>(scene->getChildren().front().get()), nullptr);

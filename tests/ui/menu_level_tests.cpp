@@ -298,10 +298,11 @@ TEST_F(LevelSelectTest, TappingALockedLevelSaysSoAndClearsTheSelection)
     EXPECT_EQ(screen(), "Orblixlevel");
 }
 
-TEST_F(LevelSelectTest, TappingAnOpenLevelStartsThePuzzleOnIt)
+TEST_F(LevelSelectTest, TappingAnOpenLevelOpensItsStartDialogWhosePlayButtonStartsThePuzzle)
 {
     gameData* d = gameData::getData();
     d->level = 4;
+    d->lives = 3;
     // Kept to read after the puzzle has replaced it.
     const eng::RefPtr<Orblixlevel> levels(show<Orblixlevel>());
     eng::Audio::getInstance()->clearEvents();
@@ -314,6 +315,18 @@ TEST_F(LevelSelectTest, TappingAnOpenLevelStartsThePuzzleOnIt)
     EXPECT_FLOAT_EQ(d->levelScrollOffset, -1870);
     EXPECT_EQ(audio("stopMusic").size(), 1u);
     EXPECT_EQ(audio("playEffect").size(), 1u);
+    runner().step();
+    EXPECT_EQ(screen(), "Orblixlevel");
+    EXPECT_TRUE(levels->dialogShown);
+    EXPECT_TRUE(runner().isTextVisible("Level 5"));
+    EXPECT_TRUE(runner().isTextVisible("Obtain Targets"));
+
+    eng::Node* play = nullptr;
+    for (eng::Node* b : runner().findAllByType("ImageButton"))
+        if (b->displayedPicture() == "play1.png") play = b;
+    ASSERT_NE(play, nullptr);
+    tapNode(play);
+    EXPECT_EQ(d->lives, 2);
     runner().step();
     eng::Scene* scene = runner().director().getRunningScene();
     ASSERT_TRUE(scene && !scene->getChildren().empty());
