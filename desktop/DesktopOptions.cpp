@@ -1,0 +1,134 @@
+#include "desktop/DesktopOptions.h"
+
+#include "puzzle/Gamelogic.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+bool parseInt(const std::string& text, long long& out)
+{
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtoll(text.c_str(), &end, 10);
+    return errno == 0 && end && *end == '\0';
+}
+
+bool parseUnsigned(const std::string& text, uint64_t& out)
+{
+    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtoull(text.c_str(), &end, 10);
+    return errno == 0 && end && *end == '\0';
+}
+
+bool parseSeconds(const std::string& text, double& out)
+{
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(text.c_str(), &end);
+    return errno == 0 && end && *end == '\0' && std::isfinite(out) && out >= 0;
+}
+
+} // namespace
+
+const char* desktopUsage()
+{
+    return "orblix: the Orblix puzzle game in a desktop window.\n"
+           "\n"
+           "Usage: orblix [flags]\n"
+           "  --help                 this text\n"
+           "  --data-dir DIR         folder of the saved game (default: $ORBLIX_DATA_DIR,\n"
+           "                         else $XDG_DATA_HOME/orblix or ~/.local/share/orblix)\n"
+           "  --level N              start on the puzzle screen of level index N (0 to 290;\n"
+           "                         the player sees N + 1)\n"
+           "  --seed S               seeded random source (the same boards every run)\n"
+           "  --screenshot FILE      save the frame as an 800 x 1280 PNG and exit; needs --after\n"
+           "  --after SECONDS        game time to run before the screenshot (fixed 1/60 s\n"
+           "                         frames, as fast as the machine goes)\n"
+           "  --frame-stats          print the CPU time per frame on exit: median,\n"
+           "                         99th percentile, maximum\n"
+           "\n"
+           "Keys: Escape is the phone's back key. Without a display, run it with\n"
+           "SDL_VIDEODRIVER=offscreen (or dummy) or under xvfb-run.\n";
+}
+
+std::optional<DesktopOptions> parseDesktopOptions(int argc, const char* const* argv,
+                                                  std::string& error)
+{
+    DesktopOptions o;
+    bool sawAfter = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = flag + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (flag == "--help" || flag == "-h") {
+            o.help = true;
+        } else if (flag == "--frame-stats") {
+            o.frameStats = true;
+        } else if (flag == "--data-dir") {
+            if (!value(v)) return std::nullopt;
+            if (v.empty()) {
+                error = "--data-dir needs a folder";
+                return std::nullopt;
+            }
+            o.dataDir = v;
+        } else if (flag == "--level") {
+            long long n = 0;
+            if (!value(v)) return std::nullopt;
+            if (!parseInt(v, n) || n < 0 || n >= Gamelogic::kLevelCount) {
+                error = "--level takes a level index from 0 to " +
+                        std::to_string(Gamelogic::kLevelCount - 1) + ", not '" + v + "'";
+                return std::nullopt;
+            }
+            o.level = static_cast<int>(n);
+        } else if (flag == "--seed") {
+            uint64_t s = 0;
+            if (!value(v)) return std::nullopt;
+            if (!parseUnsigned(v, s)) {
+                error = "--seed takes a whole number from 0 up, not '" + v + "'";
+                return std::nullopt;
+            }
+            o.seed = s;
+        } else if (flag == "--screenshot") {
+            if (!value(v)) return std::nullopt;
+            if (v.empty()) {
+                error = "--screenshot needs a file name";
+                return std::nullopt;
+            }
+            o.screenshot = v;
+        } else if (flag == "--after") {
+            if (!value(v)) return std::nullopt;
+            if (!parseSeconds(v, o.after)) {
+                error = "--after takes seconds (0 or more), not '" + v + "'";
+                return std::nullopt;
+            }
+            sawAfter = true;
+        } else {
+            error = "unknown flag '" + flag + "' (try --help)";
+            return std::nullopt;
+        }
+    }
+    if (o.help) return o;
+    if (!o.screenshot.empty() && !sawAfter) {
+        error = "--screenshot needs --after SECONDS";
+        return std::nullopt;
+    }
+    if (o.screenshot.empty() && sawAfter) {
+        error = "--after goes with --screenshot FILE";
+        return std::nullopt;
+    }
+    return o;
+}

@@ -1,0 +1,23 @@
+// Command-line flags of the desktop program.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct DesktopOptions {
+    bool help = false;
+    std::string dataDir;          // "" : the game's own data folder
+    std::optional<int> level;     // level index to start on (0 .. 290)
+    std::optional<uint64_t> seed; // seeded random source
+    std::string screenshot;       // PNG to save, "" for none
+    double after = 0;             // seconds of game time before the screenshot
+    bool frameStats = false;
+};
+
+// Reads argv; on a mistake returns nothing and says why in `error`.
+std::optional<DesktopOptions> parseDesktopOptions(int argc, const char* const* argv,
+                                                  std::string& error);
+
+// The text --help prints.
+const char* desktopUsage();

@@ -1,0 +1,105 @@
+// orblix: the game in a desktop window, on the SDL backend.
+//
+// The window is the application's drawing view: the launch hook asks for
+// it ("My Game", a frame of 800 x 1280, scaled down on a small display)
+// and runs the first scene; minimising and restoring go to the
+// application's background and foreground hooks.
+#include "app/AppDelegate.h"
+#include "desktop/DesktopOptions.h"
+#include "engine/Director.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/World.h"
+#include "engine/sdl/SdlAudio.h"
+#include "engine/sdl/SdlRunLoop.h"
+#include "engine/sdl/SdlWindow.h"
+#include "ui/Orblixlevel.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// The window as the application's view.
+class DesktopView : public AppView {
+public:
+    explicit DesktopView(eng::SdlWindow& window) : window_(window) {}
+    void setContextAttributes(const ContextAttributes& a) override
+    {
+        window_.setContextAttributes(a.red, a.green, a.blue, a.alpha, a.depth, a.stencil);
+    }
+    bool hasView() const override { return window_.hasWindow(); }
+    void createView(const std::string& title, eng::Size frame) override
+    {
+        window_.create(title, frame);
+    }
+
+private:
+    eng::SdlWindow& window_;
+};
+
+void printFrameStats(const eng::SdlRunLoop& loop)
+{
+    const eng::FrameStats s = eng::frameStats(loop.frameTimes());
+    std::printf("frame CPU time over %zu frames: median %.3f ms, 99th percentile %.3f ms, "
+                "max %.3f ms\n",
+                s.frames, s.median, s.p99, s.max);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    const auto options = parseDesktopOptions(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "orblix: %s\n", error.c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(desktopUsage(), stdout);
+        return 0;
+    }
+
+    eng::SdlWindow window;
+    if (!window.isReady()) {
+        std::fprintf(stderr, "orblix: no video system: %s\n", SDL_GetError());
+        return 1;
+    }
+    eng::WorldOptions worldOptions;
+    worldOptions.dataDir = options->dataDir.empty() ? eng::defaultDataDir() : options->dataDir;
+    worldOptions.seed = options->seed.value_or(0);
+    eng::World world(worldOptions);
+    // A seed of 0 is a seed too (the world's option reserves 0 for the system source).
+    if (options->seed) world.setRandomSource(eng::makeSeededRandom(*options->seed));
+    world.setAudioBackend(std::make_unique<eng::SdlAudio>());
+
+    DesktopView view(window);
+    AppDelegate app(worldOptions, &view);
+    if (!app.applicationDidFinishLaunching() || !window.hasWindow()) {
+        std::fprintf(stderr, "orblix: the window could not be opened: %s\n", SDL_GetError());
+        return 1;
+    }
+    if (options->level) Orblixlevel::startLevel(*options->level);
+
+    eng::SdlRunLoop loop(window, world);
+    loop.setBackgroundHooks([&app] { app.applicationDidEnterBackground(); },
+                            [&app] { app.applicationWillEnterForeground(); });
+    int status = 0;
+    if (!options->screenshot.empty()) {
+        const double interval = world.director().getAnimationInterval();
+        const auto frames =
+            static_cast<unsigned>(std::max(1.0, std::round(options->after / interval)));
+        loop.runFixed(frames);
+        if (loop.saveScreenshot(options->screenshot))
+            std::printf("saved %s after %.2f s\n", options->screenshot.c_str(), frames * interval);
+        else
+            status = 1;
+    } else {
+        loop.run();
+    }
+    if (options->frameStats) printFrameStats(loop);
+    return status;
+}

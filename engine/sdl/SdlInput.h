@@ -1,0 +1,54 @@
+// Turns SDL input events into the engine's touches, keys and typed text.
+//
+//  - The left mouse button is touch 0 (moves count only while it is held);
+//    each finger of a touch screen is a touch of its own (ids from 1). The
+//    mouse events SDL makes up from fingers are ignored, so a tap is one
+//    touch, not two.
+//  - Positions are window points, turned into design space by the
+//    director's exact-fit mapping (its frame size is the window's).
+//  - Escape and the Android Back key are the back key; Menu, Enter, the
+//    arrows, Backspace and Space have codes of their own.
+//  - While an edit box has the focus, keys edit it instead: typed text is
+//    inserted, Backspace deletes, Enter is its return key, Ctrl+V pastes,
+//    and Escape ends the editing (as a phone's back key hides the keyboard).
+#pragma once
+
+#include "engine/Event.h"
+#include "engine/Types.h"
+
+#include <SDL.h>
+
+#include <map>
+
+namespace eng {
+
+class Director;
+class EventDispatcher;
+
+class SdlInput {
+public:
+    // The engine's key for an SDL key; Unknown for keys the game ignores.
+    static KeyCode keyCode(SDL_Keycode key, SDL_Scancode scancode);
+
+    // Handles one event; true when it was input.
+    bool handle(const SDL_Event& event, Director& director, EventDispatcher& events);
+    // Cancels every touch that is down (the window went away under it).
+    void cancelTouches(EventDispatcher& events);
+    // Starts or stops SDL's text input to follow the edit box focus.
+    void syncTextInput(Director& director);
+    size_t touchesDown() const { return fingers_.size() + (mouseDown_ ? 1 : 0); }
+
+private:
+    bool handleKey(const SDL_KeyboardEvent& key, EventDispatcher& events);
+
+    struct Finger {
+        int id;
+        Vec2 last; // design space
+    };
+    std::map<SDL_FingerID, Finger> fingers_;
+    int nextFinger_ = 1;
+    bool mouseDown_ = false;
+    Vec2 mouseLast_;
+};
+
+} // namespace eng

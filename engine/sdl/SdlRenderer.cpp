@@ -1,0 +1,340 @@
+#include "engine/sdl/SdlRenderer.h"
+
+#include "engine/FontMetrics.h"
+#include "engine/Log.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+namespace {
+constexpr const char* kTag = "SdlRenderer";
+constexpr float kAxisEpsilon = 1e-4f; // below this a shear or turn counts as none
+constexpr unsigned kSweepEvery = 120; // frames between looks for freed pictures
+
+bool isAxisAligned(const Affine& m)
+{
+    return std::fabs(m.b) < kAxisEpsilon && std::fabs(m.c) < kAxisEpsilon;
+}
+
+SDL_Color toSdl(Color4B c)
+{
+    return SDL_Color{c.r, c.g, c.b, c.a};
+}
+
+// Every alpha value is 255 (the picture can be copied without blending).
+bool isOpaque(SDL_Surface* s)
+{
+    if (!s->format->Amask) return true;
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    bool opaque = true;
+    for (int y = 0; y < s->h && opaque; ++y) {
+        const auto* row = static_cast<const Uint32*>(
+            static_cast<const void*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch));
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] & s->format->Amask) != s->format->Amask) {
+                opaque = false;
+                break;
+            }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return opaque;
+}
+} // namespace
+
+// One decoded picture. `source` tells whether the engine texture it was
+// made for is still alive: a new Texture may later take the same address.
+struct SdlRenderer::GpuTexture {
+    const SdlRenderer* owner = nullptr;
+    WeakPtr<Texture> source;
+    SDL_Texture* texture = nullptr; // nullptr: could not be decoded
+    int width = 0, height = 0;
+    bool opaque = false;
+};
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, Size design)
+    : renderer_(renderer), design_(design), text_(renderer)
+{
+}
+
+SdlRenderer::~SdlRenderer()
+{
+    for (auto& [tex, record] : textures_) {
+        if (Texture* t = record->source.get(); t && t->backendHandle == record.get())
+            t->backendHandle = nullptr;
+        if (record->texture) SDL_DestroyTexture(record->texture);
+    }
+}
+
+// --- frame ---
+
+void SdlRenderer::beginFrame(Color4B clear)
+{
+    int w = 0, h = 0;
+    if (SDL_Texture* target = SDL_GetRenderTarget(renderer_))
+        SDL_QueryTexture(target, nullptr, nullptr, &w, &h);
+    else
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const float sx = design_.width > 0 ? static_cast<float>(w) / design_.width : 1;
+    const float sy = design_.height > 0 ? static_cast<float>(h) / design_.height : 1;
+    // Design y runs up from the bottom; output rows run down from the top.
+    view_ = Affine{sx, 0, 0, -sy, 0, static_cast<float>(h)};
+    clips_.clear();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(renderer_);
+    text_.endFrame();
+    if (++frame_ % kSweepEvery == 0) sweepTextures();
+}
+
+SurfacePtr SdlRenderer::readPixels() const
+{
+    int w = 0, h = 0;
+    if (SDL_Texture* target = SDL_GetRenderTarget(renderer_))
+        SDL_QueryTexture(target, nullptr, nullptr, &w, &h);
+    else
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (w <= 0 || h <= 0) return nullptr;
+    SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
+    if (!out) return nullptr;
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out->pixels, out->pitch) !=
+        0) {
+        ENG_LOGW(kTag, "cannot read the frame: %s", SDL_GetError());
+        return nullptr;
+    }
+    return out;
+}
+
+// --- pictures ---
+
+SdlRenderer::GpuTexture* SdlRenderer::recordFor(const Texture& tex)
+{
+    // Fast path: the handle is ours and still belongs to this texture.
+    if (auto* r = static_cast<GpuTexture*>(tex.backendHandle);
+        r && r->owner == this && r->source.get() == &tex)
+        return r;
+    auto it = textures_.find(&tex);
+    if (it != textures_.end() && it->second->source.get() == &tex) return it->second.get();
+    return upload(tex);
+}
+
+SdlRenderer::GpuTexture* SdlRenderer::upload(const Texture& tex)
+{
+    auto record = std::make_unique<GpuTexture>();
+    record->owner = this;
+    record->source = WeakPtr<Texture>(const_cast<Texture*>(&tex));
+    SurfacePtr loaded(IMG_Load(tex.getPath().c_str()));
+    SurfacePtr pixels;
+    if (loaded) pixels.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    if (pixels) {
+        record->texture = SDL_CreateTextureFromSurface(renderer_, pixels.get());
+        record->width = pixels->w;
+        record->height = pixels->h;
+        record->opaque = isOpaque(pixels.get());
+        if (record->texture) SDL_SetTextureScaleMode(record->texture, SDL_ScaleModeLinear);
+    }
+    if (!record->texture)
+        ENG_LOGW(kTag, "cannot decode picture %s: %s", tex.getName().c_str(), SDL_GetError());
+
+    GpuTexture* raw = record.get();
+    auto& slot = textures_[&tex];
+    if (slot && slot->texture) SDL_DestroyTexture(slot->texture); // a freed texture's leftover
+    slot = std::move(record);
+    // Another renderer's handle stays: that one finds its record in its own map.
+    auto& handle = const_cast<Texture&>(tex).backendHandle;
+    if (!handle || static_cast<GpuTexture*>(handle)->owner == this) handle = raw;
+    return raw;
+}
+
+void SdlRenderer::sweepTextures()
+{
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second->source.expired()) {
+            if (it->second->texture) SDL_DestroyTexture(it->second->texture);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+SDL_Texture* SdlRenderer::textureFor(const Texture& tex)
+{
+    if (tex.isEmpty() || tex.getPath().empty()) return nullptr;
+    return recordFor(tex)->texture;
+}
+
+// --- drawing ---
+
+void SdlRenderer::drawQuad(SDL_Texture* texture, int texW, int texH, const Rect& src,
+                           const Rect& dst, const Affine& m, Color4B tint)
+{
+    if (isAxisAligned(m)) {
+        const Vec2 p0 = m.apply(Vec2(dst.minX(), dst.maxY())); // top left of the content
+        const Vec2 p1 = m.apply(Vec2(dst.maxX(), dst.minY())); // bottom right
+        const SDL_FRect out{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::fabs(p1.x - p0.x),
+                            std::fabs(p1.y - p0.y)};
+        if (out.w <= 0 || out.h <= 0) return;
+        int flip = SDL_FLIP_NONE;
+        if (p0.x > p1.x) flip |= SDL_FLIP_HORIZONTAL;
+        if (p0.y > p1.y) flip |= SDL_FLIP_VERTICAL;
+        if (!texture) {
+            SDL_SetRenderDrawBlendMode(renderer_,
+                                       tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer_, tint.r, tint.g, tint.b, tint.a);
+            SDL_RenderFillRectF(renderer_, &out);
+            return;
+        }
+        const SDL_Rect from{static_cast<int>(std::lround(src.minX())),
+                            static_cast<int>(std::lround(src.minY())),
+                            static_cast<int>(std::lround(src.size.width)),
+                            static_cast<int>(std::lround(src.size.height))};
+        if (from.w <= 0 || from.h <= 0) return;
+        SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(texture, tint.a);
+        if (flip == SDL_FLIP_NONE)
+            SDL_RenderCopyF(renderer_, texture, &from, &out);
+        else
+            SDL_RenderCopyExF(renderer_, texture, &from, &out, 0, nullptr,
+                              static_cast<SDL_RendererFlip>(flip));
+        return;
+    }
+
+    // Turned or skewed: two triangles carry the exact transform.
+    const float iw = texW > 0 ? 1.0f / static_cast<float>(texW) : 0;
+    const float ih = texH > 0 ? 1.0f / static_cast<float>(texH) : 0;
+    const Vec2 corners[4] = {{dst.minX(), dst.maxY()},
+                             {dst.maxX(), dst.maxY()},
+                             {dst.maxX(), dst.minY()},
+                             {dst.minX(), dst.minY()}};
+    const float us[4] = {src.minX(), src.maxX(), src.maxX(), src.minX()};
+    const float vs[4] = {src.minY(), src.minY(), src.maxY(), src.maxY()};
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 p = m.apply(corners[i]);
+        v[i].position = SDL_FPoint{p.x, p.y};
+        v[i].color = toSdl(tint);
+        v[i].tex_coord = SDL_FPoint{us[i] * iw, vs[i] * ih};
+    }
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    if (texture) {
+        // The vertex colours tint; the texture's own modulation stays neutral.
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    }
+    SDL_RenderGeometry(renderer_, texture, v, 4, indices, 6);
+}
+
+void SdlRenderer::drawTexture(const Texture& tex, const Rect& src, const Rect& dst,
+                              const Affine& world, Color4B tint)
+{
+    if (tint.a == 0 || dst.size.width == 0 || dst.size.height == 0) return;
+    if (!clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0)) return;
+    if (tex.isEmpty() || tex.getPath().empty()) return;
+    GpuTexture* g = recordFor(tex);
+    if (!g->texture) return;
+    // Opaque pictures drawn whole skip blending, which the software renderer
+    // feels most on full-screen backgrounds.
+    SDL_SetTextureBlendMode(g->texture,
+                            g->opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    drawQuad(g->texture, g->width, g->height, src, dst, view_.concat(world), tint);
+}
+
+void SdlRenderer::fillRect(const Rect& dst, const Affine& world, Color4B color)
+{
+    if (color.a == 0) return;
+    if (!clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0)) return;
+    drawQuad(nullptr, 0, 0, Rect(), dst, view_.concat(world), color);
+}
+
+void SdlRenderer::drawText(const std::string& text, const TextStyle& style, const Rect& box,
+                           const Affine& world, uint8_t opacity)
+{
+    if (opacity == 0 || text.empty() || !(style.size > 0)) return;
+    if (!clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0)) return;
+    const std::string path = resolveFontFile(style.font);
+    const FontFace* face = path.empty() ? nullptr : FontMetrics::shared().face(path);
+    if (!face) return;
+
+    const Affine m = view_.concat(world);
+    const float scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c)); // output pixels per unit
+    const int px = SdlTextCache::quantizePixelSize(style.size * scale);
+    const float unitsPerPixel = style.size / static_cast<float>(px);
+
+    // The same measure as the label's layout, so a line fits its box.
+    const float size = style.size;
+    AdvanceFn advance = [face, size](char32_t prev, char32_t cp) {
+        return face->advance(cp, size) + (prev ? face->kerning(prev, cp, size) : 0);
+    };
+    const float wrap = box.size.width > 0 ? box.size.width + 0.01f : 0;
+    const std::vector<TextLine> lines = breakLines(text, wrap, advance);
+    const float lineHeight = face->lineHeight(size);
+    const float blockHeight = lineHeight * static_cast<float>(lines.size());
+    float top = box.maxY();
+    if (box.size.height > 0 && style.vAlign == 1)
+        top -= (box.size.height - blockHeight) / 2;
+    else if (box.size.height > 0 && style.vAlign == 2)
+        top = box.minY() + blockHeight;
+
+    const Color4B tint{style.color.r, style.color.g, style.color.b, opacity};
+    for (size_t i = 0; i < lines.size(); ++i, top -= lineHeight) {
+        const SdlTextCache::Image* image = text_.line(path, px, lines[i].text);
+        if (!image) continue;
+        float x = box.minX();
+        if (box.size.width > 0 && style.hAlign == 1)
+            x += (box.size.width - lines[i].width) / 2;
+        else if (box.size.width > 0 && style.hAlign == 2)
+            x += box.size.width - lines[i].width;
+        // The image's baseline goes on the line's baseline.
+        const float baseline = top - face->ascender(size);
+        const float imageTop = baseline + static_cast<float>(image->ascent) * unitsPerPixel;
+        const float w = static_cast<float>(image->width) * unitsPerPixel;
+        const float h = static_cast<float>(image->height) * unitsPerPixel;
+        drawQuad(image->texture, image->width, image->height,
+                 Rect(0, 0, static_cast<float>(image->width), static_cast<float>(image->height)),
+                 Rect(x, imageTop - h, w, h), m, tint);
+    }
+}
+
+// --- clipping ---
+
+void SdlRenderer::pushClip(const Rect& box, const Affine& world)
+{
+    const Rect r = view_.concat(world).applyRect(box);
+    const int x0 = static_cast<int>(std::lround(r.minX()));
+    const int y0 = static_cast<int>(std::lround(r.minY()));
+    const int x1 = static_cast<int>(std::lround(r.maxX()));
+    const int y1 = static_cast<int>(std::lround(r.maxY()));
+    SDL_Rect clip{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    if (!clips_.empty()) {
+        SDL_Rect both;
+        if (!SDL_IntersectRect(&clips_.back(), &clip, &both)) both = SDL_Rect{0, 0, 0, 0};
+        clip = both;
+    }
+    clips_.push_back(clip);
+    applyClip();
+}
+
+void SdlRenderer::popClip()
+{
+    if (clips_.empty()) return;
+    clips_.pop_back();
+    applyClip();
+}
+
+void SdlRenderer::applyClip()
+{
+    // An empty clip is not handed to SDL (which may take it as "no clip");
+    // the draw calls skip everything under it instead.
+    if (clips_.empty())
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    else if (clips_.back().w > 0 && clips_.back().h > 0)
+        SDL_RenderSetClipRect(renderer_, &clips_.back());
+}
+
+} // namespace eng

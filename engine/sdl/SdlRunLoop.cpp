@@ -1,0 +1,233 @@
+#include "engine/sdl/SdlRunLoop.h"
+
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Log.h"
+#include "engine/sdl/EditCaret.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <utility>
+
+namespace eng {
+namespace {
+constexpr const char* kTag = "SdlRunLoop";
+constexpr int kBackgroundWaitMs = 250; // sleep on the event queue while stopped
+
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+} // namespace
+
+FrameStats frameStats(std::vector<double> ms)
+{
+    FrameStats s;
+    s.frames = ms.size();
+    if (ms.empty()) return s;
+    std::sort(ms.begin(), ms.end());
+    auto rank = [&ms](double p) {
+        // Nearest rank: the smallest value with at least p of the frames at or below it.
+        const auto n = static_cast<double>(ms.size());
+        const size_t i = static_cast<size_t>(std::max(1.0, std::ceil(p * n))) - 1;
+        return ms[std::min(i, ms.size() - 1)];
+    };
+    s.median = rank(0.5);
+    s.p99 = rank(0.99);
+    s.max = ms.back();
+    return s;
+}
+
+SdlRunLoop::SdlRunLoop(SdlWindow& window, World& world)
+    : window_(window), world_(world), renderer_(window.renderer(), world.director().getWinSize())
+{
+    onBackground_ = [this] { world_.director().stopAnimation(); };
+    onForeground_ = [this] { world_.director().startAnimation(); };
+    updateFrameSize();
+}
+
+void SdlRunLoop::setBackgroundHooks(std::function<void()> background,
+                                    std::function<void()> foreground)
+{
+    onBackground_ = std::move(background);
+    onForeground_ = std::move(foreground);
+}
+
+void SdlRunLoop::updateFrameSize()
+{
+    const Size s = window_.windowSize();
+    if (s.width > 0 && s.height > 0) world_.director().setFrameSize(s);
+}
+
+// --- events ---
+
+void SdlRunLoop::enterBackground()
+{
+    if (background_) return;
+    background_ = true;
+    // Fingers and buttons held now will not be seen to lift.
+    input_.cancelTouches(world_.events());
+    if (onBackground_) onBackground_();
+}
+
+void SdlRunLoop::enterForeground()
+{
+    if (!background_) return;
+    background_ = false;
+    resumed_ = true;
+    if (onForeground_) onForeground_();
+}
+
+void SdlRunLoop::handleEvent(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_QUIT:
+        quit_ = true;
+        return;
+    case SDL_APP_WILLENTERBACKGROUND:
+        enterBackground();
+        return;
+    case SDL_APP_DIDENTERFOREGROUND:
+        enterForeground();
+        return;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            enterBackground();
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            enterForeground();
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+            updateFrameSize();
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            quit_ = true;
+            break;
+        default:
+            break;
+        }
+        return;
+    default:
+        // Input while in the background belongs to nobody.
+        if (!background_) input_.handle(e, world_.director(), world_.events());
+        return;
+    }
+}
+
+// --- frames ---
+
+void SdlRunLoop::frame(float dt)
+{
+    const double start = threadCpuMs();
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        handleEvent(e);
+    Director& director = world_.director();
+    if (quit_ || director.hasEnded() || director.isAnimationStopped()) return;
+    director.mainLoop(dt);
+    if (director.hasEnded()) return;
+    input_.syncTextInput(director);
+    drawFrame();
+    SDL_RenderPresent(renderer_.sdl());
+    frameTimes_.push_back(threadCpuMs() - start);
+}
+
+void SdlRunLoop::drawFrame()
+{
+    Director& director = world_.director();
+    renderer_.setDesignSize(director.getWinSize());
+    renderer_.beginFrame();
+    director.drawScene(renderer_);
+    drawEditCaret(renderer_, director.getTotalTime());
+}
+
+void SdlRunLoop::run()
+{
+    Director& director = world_.director();
+    const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (!quit_ && !director.hasEnded()) {
+        if (background_ || director.isAnimationStopped()) {
+            SDL_WaitEventTimeout(nullptr, kBackgroundWaitMs);
+            frame(0); // handles the events; draws nothing while stopped
+            last = SDL_GetPerformanceCounter();
+            continue;
+        }
+        const Uint64 now = SDL_GetPerformanceCounter();
+        float dt = static_cast<float>(static_cast<double>(now - last) /
+                                      static_cast<double>(ticksPerSecond));
+        last = now;
+        // The time spent in the background is no game time.
+        if (std::exchange(resumed_, false))
+            dt = static_cast<float>(director.getAnimationInterval());
+        frame(std::clamp(dt, 0.0f, kMaxFrameTime));
+
+        // Wait out the rest of the frame interval.
+        const double interval = director.getAnimationInterval();
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - last) /
+                             static_cast<double>(ticksPerSecond);
+        if (interval > spent) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
+    }
+}
+
+void SdlRunLoop::runFixed(unsigned count)
+{
+    Director& director = world_.director();
+    for (unsigned i = 0; i < count && !quit_ && !director.hasEnded(); ++i)
+        frame(static_cast<float>(director.getAnimationInterval()));
+}
+
+// --- pictures of the frame ---
+
+SurfacePtr SdlRunLoop::renderDesignImage()
+{
+    Director& director = world_.director();
+    const Size design = director.getWinSize();
+    const int w = static_cast<int>(design.width), h = static_cast<int>(design.height);
+    SDL_Renderer* sdl = renderer_.sdl();
+    SurfacePtr image;
+    if (SDL_RenderTargetSupported(sdl)) {
+        SDL_Texture* target =
+            SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (target && SDL_SetRenderTarget(sdl, target) == 0) {
+            drawFrame();
+            image = renderer_.readPixels();
+            SDL_SetRenderTarget(sdl, nullptr);
+        }
+        if (target) SDL_DestroyTexture(target);
+        if (image) return image;
+    }
+    // No render targets: read the window's frame and stretch it to the design size.
+    drawFrame();
+    SurfacePtr frame = renderer_.readPixels();
+    if (!frame || (frame->w == w && frame->h == h)) return frame;
+    image.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
+    if (image && SDL_BlitScaled(frame.get(), nullptr, image.get(), nullptr) != 0) image.reset();
+    return image;
+}
+
+bool SdlRunLoop::saveScreenshot(const std::string& file)
+{
+    SurfacePtr image = renderDesignImage();
+    if (!image) {
+        ENG_LOGE(kTag, "cannot read the frame for %s: %s", file.c_str(), SDL_GetError());
+        return false;
+    }
+    if (IMG_SavePNG(image.get(), file.c_str()) != 0) {
+        ENG_LOGE(kTag, "cannot write %s: %s", file.c_str(), IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+} // namespace eng
