@@ -3,18 +3,6 @@
 namespace {
 constexpr int kUp = -MoveGrid::kStride, kDown = MoveGrid::kStride, kLeft = -1, kRight = 1;
 
-bool lineKind(int kind)
-{
-    return kind != BallKind::Pearl && kind != BallKind::Piece;
-}
-
-// The search's acceptance test on the copy: x may move into a and then
-// stands beside b, of b's code.
-inline bool accepts(const MoveGrid& g, int a, int b, int x)
-{
-    return g.target[a] && g.mover[x] == g.member[b];
-}
-
 inline int rowOf(int i)
 {
     return i / MoveGrid::kStride - 1;
@@ -29,7 +17,7 @@ inline bool tryCandidates(const MoveGrid& g, int a, int b, std::initializer_list
                           HintMove& found)
 {
     for (int x : xs) {
-        if (!accepts(g, a, b, x)) continue;
+        if (!g.accepts(a, b, x)) continue;
         found.aRow = rowOf(a), found.aCol = colOf(a);
         found.bRow = rowOf(b), found.bCol = colOf(b);
         found.xRow = rowOf(x), found.xCol = colOf(x);
@@ -43,10 +31,10 @@ inline bool tryCandidates(const MoveGrid& g, int a, int b, std::initializer_list
 // side neighbours (`side` before `-side`) and the cell beyond a.
 bool walkRunEnds(const MoveGrid& g, int first, int step, int count, int side, HintMove& found)
 {
-    int prev = g.colour[first];
+    int prev = g.colour(first);
     int run = 1;
     for (int n = 1, a = first + step; n < count; ++n, a += step) {
-        const int v = g.colour[a];
+        const int v = g.colour(a);
         if (v == prev && v != -1) {
             ++run;
             continue;
@@ -62,24 +50,8 @@ bool walkRunEnds(const MoveGrid& g, int first, int step, int count, int side, Hi
 
 MoveGrid::MoveGrid()
 {
-    colour.fill(-1);
-    mover.fill(kNoMover);
-    member.fill(kNoMember);
-    target.fill(0);
-    piece.fill(0);
-    tile.fill(kHole);
-}
-
-void MoveGrid::set(int row, int col, int code, int kind, bool hole, bool iced)
-{
-    const int i = index(row, col);
-    colour[i] = static_cast<int8_t>(code);
-    const bool free = !hole && !iced;
-    mover[i] = free && lineKind(kind) && code >= 0 ? static_cast<int8_t>(code) : kNoMover;
-    member[i] = lineKind(kind) && code >= 0 ? static_cast<int8_t>(code) : kNoMember;
-    target[i] = free && code != BallColour::None;
-    piece[i] = kind == BallKind::Piece;
-    tile[i] = static_cast<uint8_t>((hole ? kHole : 0) | (iced ? kIce : 0));
+    colour_.fill(BallColour::None);
+    flags_.fill(kHole);
 }
 
 MoveGrid snapshotBoard(const BoardCells& board)
@@ -102,8 +74,8 @@ bool findColumnMove(const MoveGrid& g, HintMove& found)
     for (int c = 0; c < kBoardCols; ++c) {
         for (int r = kBoardRows - 3; r >= 0; --r) {
             const int top = MoveGrid::index(r, c), a = top + kDown, b = a + kDown;
-            const int v = g.colour[top];
-            if (v == -1 || g.colour[b] != v || g.colour[a] == v || g.colour[a] == -1) continue;
+            const int v = g.colour(top);
+            if (v == -1 || g.colour(b) != v || g.colour(a) == v || g.colour(a) == -1) continue;
             if (tryCandidates(g, a, b, {a + kLeft, a + kRight}, found)) return true;
         }
     }
@@ -123,8 +95,8 @@ bool findRowMove(const MoveGrid& g, HintMove& found)
     for (int r = kBoardRows - 1; r >= 0; --r) {
         for (int c = 2; c < kBoardCols; ++c) {
             const int right = MoveGrid::index(r, c), a = right + kLeft, b = a + kLeft;
-            const int v = g.colour[right];
-            if (v == -1 || g.colour[b] != v || g.colour[a] == v || g.colour[a] == -1) continue;
+            const int v = g.colour(right);
+            if (v == -1 || g.colour(b) != v || g.colour(a) == v || g.colour(a) == -1) continue;
             if (tryCandidates(g, a, b, {a + kDown, a + kUp}, found)) return true;
         }
     }
@@ -140,16 +112,14 @@ bool findRowMove(const MoveGrid& g, HintMove& found)
 
 bool hasRunEndShape(const MoveGrid& g)
 {
-    auto open = [&](int i) { return (g.tile[i] & MoveGrid::kHole) == 0; };
-    auto free = [&](int i) { return g.tile[i] == 0; };
     for (int r = 0; r < kBoardRows; ++r) {
         for (int c = 0; c < kBoardCols; ++c) {
             const int a = MoveGrid::index(r, c);
-            if (!free(a)) continue;
+            if (!g.free(a)) continue;
             for (int d : {kUp, kDown, kLeft, kRight}) {
-                if (!open(a + d) || !open(a + 2 * d)) continue;
+                if (!g.open(a + d) || !g.open(a + 2 * d)) continue;
                 for (int e : {kUp, kDown, kLeft, kRight})
-                    if (e != d && free(a + e)) return true;
+                    if (e != d && g.free(a + e)) return true;
             }
         }
     }
@@ -164,8 +134,8 @@ bool someArrangementHasMove(const MoveGrid& g)
     for (int r = 0; r < kBoardRows; ++r) {
         for (int c = 0; c < kBoardCols; ++c) {
             const int i = MoveGrid::index(r, c);
-            if ((g.tile[i] & MoveGrid::kHole) || g.colour[i] < 0 || g.colour[i] >= 32) continue;
-            ++perCode[g.colour[i]];
+            if (!g.open(i) || g.colour(i) < 0 || g.colour(i) >= 32) continue;
+            ++perCode[g.colour(i)];
             ++balls;
         }
     }
@@ -179,23 +149,24 @@ bool someArrangementHasMove(const MoveGrid& g)
 
 bool hasClearableLine(const MoveGrid& g)
 {
-    auto open = [&](int i) { return (g.tile[i] & MoveGrid::kHole) == 0; };
     for (int r = kBoardRows - 1; r >= 0; --r) {
         for (int s = 0; s <= kBoardCols - 3; ++s) {
             const int first = MoveGrid::index(r, s);
-            if (!open(first) || g.piece[first] || g.colour[first] == -1) continue;
+            if (!g.open(first) || (g.flags(first) & MoveGrid::kPiece) || g.colour(first) == -1)
+                continue;
             int len = 1;
-            while (s + len < kBoardCols && open(first + len) &&
-                   g.colour[first + len] == g.colour[first])
+            while (s + len < kBoardCols && g.open(first + len) &&
+                   g.colour(first + len) == g.colour(first))
                 ++len;
             if (len >= 3) return true;
         }
         for (int c = 0; c < kBoardCols; ++c) {
             const int first = MoveGrid::index(r, c);
-            if (!open(first) || g.piece[first] || g.colour[first] == -1) continue;
+            if (!g.open(first) || (g.flags(first) & MoveGrid::kPiece) || g.colour(first) == -1)
+                continue;
             int len = 1;
-            while (r - len >= 0 && open(first + len * kUp) &&
-                   g.colour[first + len * kUp] == g.colour[first])
+            while (r - len >= 0 && g.open(first + len * kUp) &&
+                   g.colour(first + len * kUp) == g.colour(first))
                 ++len;
             if (len >= 3) return true;
         }

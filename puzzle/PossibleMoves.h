@@ -35,27 +35,42 @@ public:
     static constexpr int kCells = (kBoardRows + 2) * kStride;
     static constexpr int index(int row, int col) { return (row + 1) * kStride + col + 1; }
 
+    // What a cell's tile and ball allow.
+    static constexpr uint8_t kHole = 1;     // also the border
+    static constexpr uint8_t kIce = 2;      // the tile has ice
+    static constexpr uint8_t kLineKind = 4; // neither pearl nor bring-down piece
+    static constexpr uint8_t kPiece = 8;    // a bring-down piece
+
     // A grid of holes; set() fills the board cells.
     MoveGrid();
     // One board cell: the ball's colour code and kind, the tile's hole and ice.
-    void set(int row, int col, int colour, int kind, bool hole, bool iced);
+    void set(int row, int col, int colour, int kind, bool hole, bool iced)
+    {
+        const int i = index(row, col);
+        colour_[i] = static_cast<int8_t>(colour);
+        flags_[i] = static_cast<uint8_t>(
+            (hole ? kHole : 0) | (iced ? kIce : 0) | (kind == BallKind::Piece ? kPiece : 0) |
+            (kind != BallKind::Pearl && kind != BallKind::Piece ? kLineKind : 0));
+    }
 
     // The colour code the patterns compare (-1 for holes and the border).
-    std::array<int8_t, kCells> colour;
-    // x's code when x may move (no hole, no ice, line kind); kNoMover otherwise.
-    std::array<int8_t, kCells> mover;
-    // b's code when b may stand in a hinted line (line kind); kNoMember otherwise.
-    std::array<int8_t, kCells> member;
-    // The cell may be a (no hole, no ice, a ball of some colour).
-    std::array<uint8_t, kCells> target;
-    // The cell holds a bring-down piece (no line of the cascade check starts there).
-    std::array<uint8_t, kCells> piece;
-    // The tile: kHole (also the border), kIce.
-    std::array<uint8_t, kCells> tile;
-    static constexpr uint8_t kHole = 1, kIce = 2;
+    int colour(int i) const { return colour_[i]; }
+    uint8_t flags(int i) const { return flags_[i]; }
+    bool open(int i) const { return (flags_[i] & kHole) == 0; }
+    bool free(int i) const { return (flags_[i] & (kHole | kIce)) == 0; }
 
-    static constexpr int8_t kNoMover = -2;
-    static constexpr int8_t kNoMember = -3; // never equal to kNoMover
+    // The search's test: x may move into a and then stands beside b, of b's
+    // code (a and x without hole or ice, a holding a ball, x and b of a kind
+    // that forms hinted lines).
+    bool accepts(int a, int b, int x) const
+    {
+        return free(a) && colour_[a] != BallColour::None && free(x) &&
+               (flags_[x] & flags_[b] & kLineKind) && colour_[x] == colour_[b];
+    }
+
+private:
+    std::array<int8_t, kCells> colour_;
+    std::array<uint8_t, kCells> flags_;
 };
 
 // The swap found: x moves into a; b is the line's ball beside a.
