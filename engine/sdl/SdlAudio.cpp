@@ -76,7 +76,7 @@ Mix_Music* SdlAudio::music(const std::string& path)
     if (!open_) return nullptr;
     if (auto it = tunes_.find(path); it != tunes_.end()) return it->second;
     Mix_Music* m = Mix_LoadMUS(path.c_str());
-    if (!m && failed_.insert(path).second)
+    if (!m && failed_.insert("music " + path).second)
         ENG_LOGW(kTag, "cannot decode music %s: %s", path.c_str(), Mix_GetError());
     tunes_[path] = m;
     return m;
@@ -139,7 +139,7 @@ Mix_Chunk* SdlAudio::chunk(const std::string& path)
     if (!open_) return nullptr;
     if (auto it = chunks_.find(path); it != chunks_.end()) return it->second;
     Mix_Chunk* c = Mix_LoadWAV(path.c_str());
-    if (!c && failed_.insert(path).second)
+    if (!c && failed_.insert("effect " + path).second)
         ENG_LOGW(kTag, "cannot decode effect %s: %s", path.c_str(), Mix_GetError());
     chunks_[path] = c;
     return c;

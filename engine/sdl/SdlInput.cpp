@@ -107,8 +107,11 @@ bool SdlInput::handle(const SDL_Event& e, Director& director, EventDispatcher& e
 bool SdlInput::handleKey(const SDL_KeyboardEvent& key, EventDispatcher& events)
 {
     const bool down = key.type == SDL_KEYDOWN;
-    if (EditBox* box = EditBox::focused()) {
-        if (!down) return true;
+    // The release of a key pressed while editing belongs to the editing too,
+    // even when that press ended it (Escape, Enter).
+    if (!down && editKeys_.erase(key.keysym.sym)) return true;
+    if (EditBox* box = EditBox::focused(); box && down) {
+        editKeys_.insert(key.keysym.sym);
         switch (key.keysym.sym) {
         case SDLK_BACKSPACE:
             box->deleteBackward(); // repeats while held

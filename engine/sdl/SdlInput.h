@@ -19,6 +19,7 @@
 #include <SDL.h>
 
 #include <map>
+#include <set>
 
 namespace eng {
 
@@ -49,6 +50,7 @@ private:
     int nextFinger_ = 1;
     bool mouseDown_ = false;
     Vec2 mouseLast_;
+    std::set<SDL_Keycode> editKeys_; // pressed while an edit box had the focus
 };
 
 } // namespace eng

@@ -10,7 +10,9 @@ if(TARGET orblix-desktop)
   add_dependencies(sdl_tests orblix-desktop)
   target_compile_definitions(sdl_tests PRIVATE ORBLIX_DESKTOP_PROGRAM="$<TARGET_FILE:orblix-desktop>")
 endif()
-gtest_discover_tests(sdl_tests
-  DISCOVERY_TIMEOUT 60
-  PROPERTIES TIMEOUT 300
-             ENVIRONMENT "SDL_VIDEODRIVER=dummy\\;SDL_RENDER_DRIVER=software\\;SDL_AUDIODRIVER=dummy")
+# Listed from the sources (not discovered) so that the environment below
+# reaches every test as three variables.
+gtest_add_tests(TARGET sdl_tests SOURCES ${srcs} TEST_LIST sdl_test_names)
+set_tests_properties(${sdl_test_names} PROPERTIES
+  TIMEOUT 300
+  ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_RENDER_DRIVER=software;SDL_AUDIODRIVER=dummy")

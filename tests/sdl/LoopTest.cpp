@@ -1,0 +1,422 @@
+// The desktop window and frame loop through SDL's own event queue: window
+// size, mouse and fingers as touches, the back key, typing into an edit
+// box, minimise and restore, closing, and pictures of the frame.
+#include "tests/sdl/SdlTest.h"
+
+#include "engine/Director.h"
+#include "engine/EditBox.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/sdl/SdlRunLoop.h"
+#include "engine/sdl/SdlWindow.h"
+
+#include <SDL_image.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace eng;
+using namespace sdl_test;
+
+namespace {
+
+// A full-screen layer that writes down the touches and keys it gets.
+class RecordingLayer : public Layer {
+public:
+    struct Touched {
+        char phase; // 'b'egan, 'm'oved, 'e'nded, 'c'ancelled
+        int id;
+        Vec2 at;
+    };
+    static RefPtr<RecordingLayer> create()
+    {
+        auto layer = createNode<RecordingLayer>();
+        auto listener = TouchListener::create();
+        RecordingLayer* self = layer.get();
+        listener->onTouchBegan = [self](Touch* t) {
+            self->touches.push_back({'b', t->getId(), t->getLocation()});
+            return true;
+        };
+        listener->onTouchMoved = [self](Touch* t) {
+            self->touches.push_back({'m', t->getId(), t->getLocation()});
+        };
+        listener->onTouchEnded = [self](Touch* t) {
+            self->touches.push_back({'e', t->getId(), t->getLocation()});
+        };
+        listener->onTouchCancelled = [self](Touch* t) {
+            self->touches.push_back({'c', t->getId(), t->getLocation()});
+        };
+        layer->addTouchListener(listener);
+        layer->setKeyboardEnabled(true);
+        return layer;
+    }
+    void onKeyPressed(KeyCode key) override { pressed.push_back(key); }
+    void onKeyReleased(KeyCode key) override { released.push_back(key); }
+
+    std::vector<Touched> touches;
+    std::vector<KeyCode> pressed, released;
+};
+
+class LoopTest : public SdlTest {
+protected:
+    void SetUp() override
+    {
+        SdlTest::SetUp();
+        window_ = std::make_unique<SdlWindow>();
+        ASSERT_TRUE(window_->isReady());
+        ASSERT_TRUE(window_->create("My Game", Size(800, 1280)));
+        loop_ = std::make_unique<SdlRunLoop>(*window_, world());
+        layer_ = RecordingLayer::create();
+        auto scene = Scene::create();
+        scene->addChild(layer_);
+        runScene(scene);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); // the window's own opening events
+        loop_->frame(HeadlessRunner::kFrame);
+        size_ = window_->windowSize();
+    }
+
+    void TearDown() override
+    {
+        layer_.reset();
+        WorldTest::TearDown(); // textures go before the renderer that drew them
+        loop_.reset();
+        window_.reset();
+        SdlTest::TearDown();
+    }
+
+    void push(const SDL_Event& e)
+    {
+        SDL_Event copy = e;
+        ASSERT_EQ(SDL_PushEvent(&copy), 1) << SDL_GetError();
+    }
+    void mouse(Uint32 type, float fx, float fy, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0)
+    {
+        SDL_Event e{};
+        e.type = type;
+        const int x = static_cast<int>(fx * size_.width), y = static_cast<int>(fy * size_.height);
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.which = which;
+            e.motion.x = x, e.motion.y = y;
+            e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.which = which;
+            e.button.button = button;
+            e.button.x = x, e.button.y = y;
+        }
+        push(e);
+    }
+    void finger(Uint32 type, SDL_FingerID id, float x, float y)
+    {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x, e.tfinger.y = y;
+        push(e);
+    }
+    void key(Uint32 type, SDL_Keycode sym, SDL_Scancode scan = SDL_SCANCODE_UNKNOWN,
+             Uint8 repeat = 0, Uint16 mod = 0)
+    {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.repeat = repeat;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = scan;
+        e.key.keysym.mod = mod;
+        push(e);
+    }
+    void tapKey(SDL_Keycode sym, SDL_Scancode scan = SDL_SCANCODE_UNKNOWN)
+    {
+        key(SDL_KEYDOWN, sym, scan);
+        key(SDL_KEYUP, sym, scan);
+    }
+    void windowEvent(Uint8 what, int w = 0, int h = 0)
+    {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(window_->window());
+        e.window.event = what;
+        e.window.data1 = w, e.window.data2 = h;
+        push(e);
+    }
+    void typed(const char* text)
+    {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+        push(e);
+    }
+    void frame() { loop_->frame(HeadlessRunner::kFrame); }
+
+    std::unique_ptr<SdlWindow> window_;
+    std::unique_ptr<SdlRunLoop> loop_;
+    RefPtr<RecordingLayer> layer_;
+    Size size_;
+};
+
+void expectTouch(const RecordingLayer::Touched& t, char phase, int id, Vec2 at)
+{
+    EXPECT_EQ(t.phase, phase);
+    EXPECT_EQ(t.id, id);
+    EXPECT_NEAR(t.at.x, at.x, 2.0f);
+    EXPECT_NEAR(t.at.y, at.y, 2.0f);
+}
+
+TEST(WindowFit, FrameIsKeptWhenItFitsElseScaledDownInShape)
+{
+    const struct {
+        Size usable, expected;
+    } cases[] = {
+        {{1920, 1440}, {800, 1280}}, // fits with room for the title bar
+        {{1920, 1080}, {635, 1016}}, // too short: scaled to the height left
+        {{500, 2000}, {500, 800}},   // too narrow: scaled to the width
+        {{0, 0}, {800, 1280}},       // nothing known about the display
+    };
+    for (const auto& c : cases) {
+        const Size got = SdlWindow::fitFrame(Size(800, 1280), c.usable);
+        EXPECT_EQ(got, c.expected) << c.usable.width << "x" << c.usable.height;
+    }
+}
+
+TEST_F(LoopTest, WindowIsTitledAndFitsTheDisplay)
+{
+    EXPECT_STREQ(SDL_GetWindowTitle(window_->window()), "My Game");
+    SDL_Rect usable;
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    const Size fit = SdlWindow::fitFrame(
+        Size(800, 1280), Size(static_cast<float>(usable.w), static_cast<float>(usable.h)));
+    EXPECT_EQ(size_, fit);
+    EXPECT_TRUE(SDL_GetWindowFlags(window_->window()) & SDL_WINDOW_RESIZABLE);
+    EXPECT_EQ(director().getFrameSize(), size_);
+    EXPECT_EQ(director().getWinSize(), Size(800, 1280)); // the design size stays
+}
+
+TEST_F(LoopTest, MouseIsTouchZeroInDesignSpace)
+{
+    mouse(SDL_MOUSEMOTION, 0.1f, 0.1f); // no button held: no touch
+    mouse(SDL_MOUSEBUTTONDOWN, 0.25f, 0.25f);
+    mouse(SDL_MOUSEMOTION, 0.5f, 0.5f);
+    mouse(SDL_MOUSEBUTTONUP, 0.75f, 0.75f);
+    mouse(SDL_MOUSEBUTTONDOWN, 0.5f, 0.5f, SDL_BUTTON_RIGHT); // other buttons are no touches
+    mouse(SDL_MOUSEBUTTONDOWN, 0.5f, 0.5f, SDL_BUTTON_LEFT,
+          SDL_TOUCH_MOUSEID); // made from a finger
+    frame();
+    ASSERT_EQ(layer_->touches.size(), 3u);
+    expectTouch(layer_->touches[0], 'b', 0, {200, 960});
+    expectTouch(layer_->touches[1], 'm', 0, {400, 640});
+    expectTouch(layer_->touches[2], 'e', 0, {600, 320});
+}
+
+TEST_F(LoopTest, FingersAreTouchesOfTheirOwn)
+{
+    finger(SDL_FINGERDOWN, 501, 0.25f, 0.5f);
+    finger(SDL_FINGERDOWN, 777, 0.75f, 0.5f);
+    finger(SDL_FINGERMOTION, 777, 0.75f, 0.25f);
+    finger(SDL_FINGERUP, 501, 0.25f, 0.5f);
+    finger(SDL_FINGERDOWN, 9, 0.5f, 1.0f); // takes the id the first finger left
+    finger(SDL_FINGERUP, 777, 0.75f, 0.25f);
+    finger(SDL_FINGERUP, 9, 0.5f, 1.0f);
+    finger(SDL_FINGERMOTION, 12345, 0.5f, 0.5f); // a finger never seen down
+    frame();
+    ASSERT_EQ(layer_->touches.size(), 7u);
+    expectTouch(layer_->touches[0], 'b', 1, {200, 640});
+    expectTouch(layer_->touches[1], 'b', 2, {600, 640});
+    expectTouch(layer_->touches[2], 'm', 2, {600, 960});
+    expectTouch(layer_->touches[3], 'e', 1, {200, 640});
+    expectTouch(layer_->touches[4], 'b', 1, {400, 0});
+    expectTouch(layer_->touches[5], 'e', 2, {600, 960});
+    expectTouch(layer_->touches[6], 'e', 1, {400, 0});
+}
+
+TEST_F(LoopTest, ResizedWindowStretchesTheDesignOverItsNewSize)
+{
+    SDL_SetWindowSize(window_->window(), 300, 900);
+    windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 300, 900);
+    frame();
+    size_ = window_->windowSize();
+    ASSERT_EQ(size_, Size(300, 900));
+    EXPECT_EQ(director().getFrameSize(), size_);
+    mouse(SDL_MOUSEBUTTONDOWN, 0.25f, 0.25f);
+    mouse(SDL_MOUSEBUTTONUP, 0.25f, 0.25f);
+    frame();
+    ASSERT_EQ(layer_->touches.size(), 2u);
+    expectTouch(layer_->touches[0], 'b', 0, {200, 960});
+}
+
+TEST_F(LoopTest, EscapeAndTheAndroidBackKeyAreTheBackKey)
+{
+    tapKey(SDLK_ESCAPE);
+    tapKey(SDLK_AC_BACK, SDL_SCANCODE_AC_BACK);
+    key(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 1); // a held key repeats: not a new press
+    tapKey(SDLK_F5);                                       // a key the game has no use for
+    tapKey(SDLK_RETURN);
+    frame();
+    EXPECT_EQ(layer_->released,
+              (std::vector<KeyCode>{KeyCode::Back, KeyCode::Back, KeyCode::Enter}));
+    EXPECT_EQ(layer_->pressed, layer_->released);
+}
+
+TEST_F(LoopTest, MinimiseStopsTheFrameLoopAndRestoreStartsItAgain)
+{
+    int background = 0, foreground = 0;
+    loop_->setBackgroundHooks(
+        [&] {
+            ++background;
+            director().stopAnimation();
+        },
+        [&] {
+            ++foreground;
+            director().startAnimation();
+        });
+    int fired = 0;
+    layer_->schedule([&](float) { ++fired; }, "tick", 0);
+    mouse(SDL_MOUSEBUTTONDOWN, 0.5f, 0.5f);
+    frame();
+    ASSERT_GT(fired, 0);
+
+    windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    windowEvent(SDL_WINDOWEVENT_HIDDEN); // the same going away, told twice
+    frame();
+    EXPECT_EQ(background, 1);
+    EXPECT_TRUE(loop_->isInBackground());
+    EXPECT_TRUE(director().isAnimationStopped());
+    // The held button will not be seen to lift: its touch is cancelled.
+    ASSERT_EQ(layer_->touches.size(), 2u);
+    EXPECT_EQ(layer_->touches[1].phase, 'c');
+
+    const int frozen = fired;
+    const size_t drawn = loop_->frameTimes().size();
+    mouse(SDL_MOUSEBUTTONDOWN, 0.5f, 0.5f); // input while away belongs to nobody
+    for (int i = 0; i < 10; ++i)
+        frame();
+    EXPECT_EQ(fired, frozen);
+    EXPECT_EQ(loop_->frameTimes().size(), drawn); // nothing drawn either
+    EXPECT_EQ(layer_->touches.size(), 2u);
+
+    windowEvent(SDL_WINDOWEVENT_RESTORED);
+    frame();
+    EXPECT_EQ(foreground, 1);
+    EXPECT_FALSE(director().isAnimationStopped());
+    EXPECT_GT(fired, frozen);
+}
+
+TEST_F(LoopTest, ByDefaultMinimiseStopsTheDirector)
+{
+    windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    frame();
+    EXPECT_TRUE(director().isAnimationStopped());
+    windowEvent(SDL_WINDOWEVENT_RESTORED);
+    frame();
+    EXPECT_FALSE(director().isAnimationStopped());
+}
+
+class ReturnWatcher : public EditBoxDelegate {
+public:
+    void editBoxReturn(EditBox*) override { ++returns; }
+    int returns = 0;
+};
+
+TEST_F(LoopTest, TypingGoesToTheFocusedEditBox)
+{
+    auto box = EditBox::create(Size(400, 60), "");
+    box->setPosition(400, 640);
+    ReturnWatcher watcher;
+    box->setDelegate(&watcher);
+    layer_->addChild(box);
+    typed("lost"); // nothing focused: nowhere to go
+    frame();
+    EXPECT_EQ(box->getText(), "");
+    EXPECT_FALSE(SDL_IsTextInputActive());
+
+    box->focus();
+    frame();
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    typed("h\xC3\xA9llo"); // "héllo"
+    key(SDL_KEYDOWN, SDLK_BACKSPACE);
+    key(SDL_KEYDOWN, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, 1); // held: deletes again
+    key(SDL_KEYUP, SDLK_BACKSPACE);
+    tapKey(SDLK_SPACE); // typed text arrives as text, not as the space key
+    frame();
+    EXPECT_EQ(box->getText(), "h\xC3\xA9l");
+    EXPECT_TRUE(layer_->released.empty());
+
+    tapKey(SDLK_RETURN);
+    frame();
+    EXPECT_EQ(watcher.returns, 1);
+
+    box->focus();
+    frame();
+    tapKey(SDLK_ESCAPE); // ends the editing; the game does not hear the back key
+    frame();
+    EXPECT_FALSE(box->isFocused());
+    EXPECT_TRUE(layer_->released.empty());
+    frame();
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    box->removeFromParent();
+}
+
+TEST_F(LoopTest, RunEndsWhenTheWindowCloses)
+{
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    loop_->run();
+    EXPECT_TRUE(loop_->quitRequested());
+}
+
+TEST_F(LoopTest, RunEndsWhenTheDirectorEnds)
+{
+    layer_->scheduleOnce([this](float) { director().end(); }, "end", 0.05f);
+    loop_->run();
+    EXPECT_TRUE(director().hasEnded());
+    EXPECT_FALSE(loop_->quitRequested());
+}
+
+TEST_F(LoopTest, FixedFramesAdvanceGameTimeByTheInterval)
+{
+    const double before = director().getTotalTime();
+    loop_->runFixed(30);
+    EXPECT_NEAR(director().getTotalTime() - before, 30 * director().getAnimationInterval(), 1e-4);
+    EXPECT_EQ(loop_->frameTimes().size(), 31u);
+}
+
+TEST_F(LoopTest, ScreenshotHasTheDesignSizeWhateverTheWindow)
+{
+    ASSERT_NE(size_, Size(800, 1280));
+    auto s = Sprite::create(quadPicture());
+    s->setScale(2);
+    s->setPosition(600, 300);
+    layer_->addChild(s);
+    const std::string file = tempDir() + "/shot.png";
+    ASSERT_TRUE(loop_->saveScreenshot(file));
+    SurfacePtr loaded(IMG_Load(file.c_str()));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->w, 800);
+    EXPECT_EQ(loaded->h, 1280);
+    SurfacePtr rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    // The red quarter's centre: 32 x 24 left of and above the sprite's centre.
+    EXPECT_EQ(pixelAt(rgba.get(), 600 - 32, 1280 - 300 - 24), (Color4B{230, 30, 30, 255}));
+    EXPECT_EQ(pixelAt(rgba.get(), 100, 100), (Color4B{0, 0, 0, 255}));
+    EXPECT_FALSE(loop_->saveScreenshot(tempDir() + "/no/such/folder/shot.png"));
+}
+
+TEST(FrameStats, NearestRankMedianPercentileAndMaximum)
+{
+    EXPECT_EQ(frameStats({}).frames, 0u);
+    std::vector<double> hundred;
+    for (int i = 100; i >= 1; --i)
+        hundred.push_back(i);
+    const FrameStats s = frameStats(hundred);
+    EXPECT_EQ(s.frames, 100u);
+    EXPECT_EQ(s.median, 50);
+    EXPECT_EQ(s.p99, 99);
+    EXPECT_EQ(s.max, 100);
+    const FrameStats one = frameStats({4.5});
+    EXPECT_EQ(one.median, 4.5);
+    EXPECT_EQ(one.p99, 4.5);
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+// The desktop program from the outside: its flags, and screenshots of the
+// start screens and of a level taken without a display.
+#include "tests/sdl/SdlTest.h"
+
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#ifdef ORBLIX_DESKTOP_PROGRAM
+
+using namespace eng;
+using namespace sdl_test;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string output; // stdout and stderr together
+};
+
+class ProgramTest : public SdlTest {
+protected:
+    Outcome run(const std::vector<std::string>& args)
+    {
+        std::string command = "'" ORBLIX_DESKTOP_PROGRAM "'";
+        for (const auto& a : args)
+            command += " '" + a + "'";
+        command += " 2>&1";
+        Outcome r;
+        FILE* p = popen(command.c_str(), "r");
+        if (!p) return r;
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+            r.output.append(buf, n);
+        const int raw = pclose(p);
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return r;
+    }
+
+    // Takes a screenshot with the game's store in the test's folder.
+    SurfacePtr screenshot(const std::string& name, std::vector<std::string> extra)
+    {
+        const std::string file = tempDir() + "/" + name + ".png";
+        std::vector<std::string> args{"--data-dir", tempDir() + "/data", "--screenshot", file};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("saved " + file), std::string::npos) << r.output;
+        SurfacePtr loaded(IMG_Load(file.c_str()));
+        if (!loaded) return nullptr;
+        return SurfacePtr(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    }
+
+    static size_t distinctColours(const SDL_Surface* s)
+    {
+        std::set<uint32_t> seen;
+        for (int y = 0; y < s->h; y += 4)
+            for (int x = 0; x < s->w; x += 4) {
+                const Color4B c = pixelAt(s, x, y);
+                seen.insert((uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b);
+            }
+        return seen.size();
+    }
+};
+
+TEST_F(ProgramTest, HelpNamesEveryFlag)
+{
+    const Outcome r = run({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* flag :
+         {"--data-dir", "--level", "--seed", "--screenshot", "--after", "--frame-stats"})
+        EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
+}
+
+TEST_F(ProgramTest, MistakenFlagsAreRefusedWithAReason)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"--level", "291"},
+        {"--level", "-1"},
+        {"--level", "3x"},
+        {"--level"},
+        {"--seed", "-4"},
+        {"--seed", "many"},
+        {"--screenshot", "a.png"},
+        {"--after", "2"},
+        {"--screenshot", "a.png", "--after", "-1"},
+        {"--screenshot", "a.png", "--after", "inf"},
+        {"--data-dir", ""},
+        {"--fullscreen"},
+    };
+    for (const auto& args : cases) {
+        std::string joined;
+        for (const auto& a : args)
+            joined += a + " ";
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 2) << joined << "\n" << r.output;
+        EXPECT_EQ(r.output.rfind("orblix: ", 0), 0u) << joined << "\n" << r.output;
+    }
+}
+
+TEST_F(ProgramTest, ScreenshotsOfTheStartScreensAndOfALevel)
+{
+    SurfacePtr splash = screenshot("splash", {"--seed", "5", "--after", "0.1", "--frame-stats"});
+    SurfacePtr menu = screenshot("menu", {"--seed", "5", "--after", "3"});
+    SurfacePtr level = screenshot("level", {"--seed", "5", "--level", "3", "--after", "2"});
+    ASSERT_TRUE(splash && menu && level);
+    for (const SDL_Surface* s : {splash.get(), menu.get(), level.get()}) {
+        EXPECT_EQ(s->w, 800);
+        EXPECT_EQ(s->h, 1280);
+        EXPECT_GT(distinctColours(s), 500u); // pictures, not a cleared frame
+    }
+    // Three different screens.
+    const auto differing = [](const SDL_Surface* a, const SDL_Surface* b) {
+        return compareImages(a, b, 24).differing;
+    };
+    EXPECT_GT(differing(splash.get(), menu.get()), 800u * 1280 / 20);
+    EXPECT_GT(differing(menu.get(), level.get()), 800u * 1280 / 20);
+    EXPECT_GT(differing(splash.get(), level.get()), 800u * 1280 / 20);
+
+    // The same seed deals the same board.
+    SurfacePtr again = screenshot("again", {"--seed", "5", "--level", "3", "--after", "2"});
+    ASSERT_TRUE(again);
+    EXPECT_EQ(differing(level.get(), again.get()), 0u);
+}
+
+TEST_F(ProgramTest, FrameStatsArePrintedOnExit)
+{
+    const std::string file = tempDir() + "/s.png";
+    const Outcome r = run({"--data-dir", tempDir() + "/data", "--screenshot", file, "--after",
+                           "0.5", "--frame-stats"});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("frame CPU time over 30 frames: median "), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("99th percentile"), std::string::npos);
+    EXPECT_NE(r.output.find("max"), std::string::npos);
+}
+
+TEST_F(ProgramTest, ScreenshotThatCannotBeWrittenFails)
+{
+    const Outcome r = run({"--data-dir", tempDir() + "/data", "--screenshot",
+                           tempDir() + "/missing/folder/s.png", "--after", "0"});
+    EXPECT_EQ(r.status, 1) << r.output;
+}
+
+} // namespace
+
+#endif
