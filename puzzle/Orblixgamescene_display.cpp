@@ -32,11 +32,14 @@ constexpr float kU = GraphicsBase::U;
 
 // Options menu.
 constexpr int kOptionCount = 4;
-constexpr float kOptionTick = 0.05f;  // one item slides out per tick
-constexpr float kOptionSlide = 0.1f;  // each slide, out or back
-constexpr int kOptionFirstStop = 560; // the first item stops this far below the top
-constexpr int kOptionStep = 110;      // each next item stops this much higher
-constexpr float kOptionHome = 180;    // items slide back to this far below the top
+constexpr float kOptionTick = 0.05f; // one item slides out per tick
+constexpr float kOptionSlide = 0.1f; // each slide, out or back
+// The first item stops this far below the top and each next one 110 higher,
+// so that the last (340) stays clear of the close button (160 to 260): at
+// 230 it would cover that button and take its touches.
+constexpr int kOptionFirstStop = 670;
+constexpr int kOptionStep = 110;
+constexpr float kOptionHome = 180; // items slide back to this far below the top
 constexpr const char* kOptionTimer = "showanimation4";
 
 // Progress bar: a 584-unit tube, full at 2.5 times the target.
