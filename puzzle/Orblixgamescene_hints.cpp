@@ -99,6 +99,8 @@ void Orblixgamescene::starttimer1()
         // The pair of a hint that is showing is forgotten with it.
         stopHint();
     }
+    // The quiet time counts from now, also when a count is already running.
+    unschedule(kHintTimerKey);
     scheduleOnce([this](float dt) { taketime(dt); }, kHintTimerKey,
                  endPhase == 2 ? kBonusHintDelay : kHintDelay);
 }
