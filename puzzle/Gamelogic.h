@@ -24,16 +24,18 @@ public:
     static constexpr int kLevelCount = 291;
     static constexpr int kRecordWords = 28;
 
-    // Words of a level record.
-    static constexpr int kWordType = 0;
-    static constexpr int kWordUnused = 1;  // copied by the puzzle screen, never used
-    static constexpr int kWordNotRead = 2; // a number from 100 to 2200, not read
-    static constexpr int kWordRuleRow = 3; // row of the table the game type collects from
-    static constexpr int kWordLimit = 5;   // moves or seconds; also hole pair 0's row
-    static constexpr int kWordHoles = 4;   // hole pairs: (pattern, row) at 4, 6, 8
-    static constexpr int kWordIce = 10;    // ice pairs: (pattern, row) at 10, 12, 14
-    static constexpr int kPairsPerFeature = 3;
-
+    // Words of a level record:
+    //   0       game type
+    //   1       copied by the puzzle screen, never used (0)
+    //   2       not read (100 to 2200)
+    //   3       rule row: of collectRules (types 1 to 4), start in
+    //           perlcollection (6, 7), of BringdownRules (8, 9)
+    //   4, 5    hole pair 0: pattern, row; word 5 is also the limit
+    //   6 to 9  hole pairs 1 and 2: pattern (row of noBackRules, -1 none), board row
+    //   10 to 15 ice pairs 0 to 2: pattern (row of frozenRules, -1 none), board row
+    //   16 to 27 not read (-1 or 0)
+    // A pair applies to the board row its row word names when its pattern is set.
+    //
     // The level table: one record of 28 words per level index (0 to 290).
     static const int Rules[kLevelCount][kRecordWords];
 

@@ -5,6 +5,8 @@
 #include "engine/Log.h"
 #include "puzzle/Gamelogic.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -36,26 +38,36 @@ void fillPictureLists(int gameType, LevelPictureLists& lists)
     }
 }
 
+// Truncation towards zero; a value beyond the int range (no record of the
+// table comes near) saturates instead of being undefined.
+int truncated(double v)
+{
+    if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(v);
+}
+
 // The score to reach before ice, from the limit L and the level index.
 // Each formula is evaluated in double precision in the order written and
-// truncated towards zero; some products are taken in integers first.
+// truncated towards zero; the products the game takes in integers first
+// are taken in 64 bits, which gives the same values for every real record.
 int baseTargetScore(int gameType, int limit, int level)
 {
-    const int L = limit;
+    const int64_t L = limit;
     switch (gameType) {
     case Gamelogic::MOVES:
     case Gamelogic::COLLECT1:
     case Gamelogic::bDown1:
-        if (level < 2) return static_cast<int>((L * L + 2.1) * level + 200 + 1);
-        return static_cast<int>((L * L + 3.06) * 1.5 * level + 200);
+        if (level < 2) return truncated((L * L + 2.1) * level + 200 + 1);
+        return truncated((L * L + 3.06) * 1.5 * level + 200);
     case Gamelogic::Pearl1:
-        return static_cast<int>((L * L * level) / 2.5);
+        return truncated(static_cast<double>(L * L * level) / 2.5);
     case Gamelogic::Pearl2:
-        return static_cast<int>(L * 1.104 * 24 / 7 * (level + 2));
+        return truncated(L * 1.104 * 24 / 7 * (level + 2));
     case Gamelogic::TIME:
     case Gamelogic::COLLECT2:
     case Gamelogic::bDown2:
-        return static_cast<int>((L * 30) * 1.04 / 7 * (level + 3));
+        return truncated(static_cast<double>(L * 30) * 1.04 / 7 * (level + 3));
     default:
         return 0;
     }
