@@ -29,12 +29,12 @@
 // 0.78 over the game; in every ten levels the last is a peak, about 0.11
 // harder, and the first and fifth are breathers. The limit of each level is
 // the shortest that meets its aim (one step longer where that costs
-// nothing), and the longest one for score levels, which get harder as they
-// get longer; simulated, the table runs from 0.90 at the start to 0.84 at
-// the end, its hardest peak at 0.58. Bring-down boards keep a whole bottom
-// row, where pieces leave; a full row of holes stands only at an edge.
-// Word 2 is not read: designed rows keep their simulated difficulty there,
-// from 100 (easiest) to 2200.
+// nothing), and for score levels, which get harder as they get longer, the
+// longest (kept short in the first levels). Simulated, the table runs from
+// 0.90 at the start to 0.84 at the end, its hardest peak at 0.58.
+// Bring-down boards keep a whole bottom row, where pieces leave; a full row
+// of holes stands only at an edge. Word 2 is not read: designed rows keep
+// their simulated difficulty there, from 100 (easiest) to 2200.
 #include "puzzle/Gamelogic.h"
 
 // clang-format off
