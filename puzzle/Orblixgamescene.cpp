@@ -23,6 +23,8 @@ std::optional<BoardLayout> Orblixgamescene::nextBoard_;
 
 eng::RefPtr<LevelTarget> Orblixgamescene::getLevelTarget(int level)
 {
+    // An index outside the table has no goal; the limits are left as they are.
+    if (!Gamelogic::isValidLevel(level)) return nullptr;
     eng::RefPtr<LevelTarget> goal = buildLevelTarget(level, gPictureLists);
     gameData* data = gameData::getData();
     data->movesLeft = Gamelogic::Rules[level][5];

@@ -142,7 +142,9 @@ void Orblixgamescene::showResultCallback(float dt)
             store->setFloatForKey(key, ratio);
             data->totalScore += levelScore - static_cast<double>(best) * targetScore;
         }
-        if (data->currentLevel == data->level) ++data->level;
+        // The last level unlocks nothing: there is no level after it.
+        if (data->currentLevel == data->level && data->level < Gamelogic::kLevelCount - 1)
+            ++data->level;
         data->save();
     }
 

@@ -153,6 +153,31 @@ TEST_F(ScoreTest, WinStoresTheBestRatioAndUnlocksTheNextLevel)
     }
 }
 
+TEST_F(ScoreTest, WinningTheLastLevelUnlocksNothingBeyondTheTable)
+{
+    constexpr int kLastLevel = Gamelogic::kLevelCount - 1;
+    start(kLastLevel, oneLineBoard());
+    data().level = kLastLevel;
+    data().movesLeft = 1;
+    scene->targetScore = 70;
+    for (auto& target : scene->targets)
+        target->collected = target->needed;
+    playTheLine();
+    ASSERT_TRUE(decided());
+    ASSERT_EQ(Orblixgamescene::gameStatus, 1);
+    EXPECT_EQ(data().level, kLastLevel);
+    EXPECT_EQ(runner.world().store().getIntegerForKey("level"), kLastLevel);
+}
+
+TEST_F(ScoreTest, AGoalOutsideTheTableIsRefusedAndLeavesTheLimits)
+{
+    start(kPlainLevel, oneLineBoard());
+    data().movesLeft = 7;
+    EXPECT_EQ(Orblixgamescene::getLevelTarget(-1), nullptr);
+    EXPECT_EQ(Orblixgamescene::getLevelTarget(Gamelogic::kLevelCount), nullptr);
+    EXPECT_EQ(data().movesLeft, 7);
+}
+
 TEST_F(ScoreTest, WinPlaysFourBonusMovesThenOpensTheResult)
 {
     start(kPlainLevel, oneLineBoard());
