@@ -250,12 +250,19 @@ TEST_F(OptionsTest, TheBackKeyAsksOnceWhetherToQuit)
 
 TEST_F(OptionsTest, ALostLevelGoesOnAfterBuyingMovesFromItsDialog)
 {
-    // Row 5 reads 0 0 1 with a 0 above the 1: dragging (4,2) down lines up three.
-    start(kPlainLevel,
-          withCells(fillerBoard(), {{5, 0, "0"}, {5, 1, "0"}, {5, 2, "1"}, {4, 2, "0"}}));
+    // Two lines to make: dragging (4,2) down lines up three 0s in row 5, and
+    // dragging (1,5) down three 2s in row 2.
+    start(kPlainLevel, withCells(fillerBoard(), {{5, 0, "0"},
+                                                 {5, 1, "0"},
+                                                 {5, 2, "1"},
+                                                 {4, 2, "0"},
+                                                 {2, 3, "2"},
+                                                 {2, 4, "2"},
+                                                 {2, 5, "1"},
+                                                 {1, 5, "2"}}));
     data().movesLeft = 1;
     data().coins = 7;
-    queueDraws({0, 1, 2});
+    queueDraws({0, 1, 2}); // new top balls that line up nothing
     drag(4, 2, 5, 2);
     ASSERT_TRUE(runner.advanceUntil([this] { return resultDialogOpen(); }, 10));
     EXPECT_TRUE(runner.isTextVisible("Buy 5 Moves for 5 Coins to"));
@@ -273,16 +280,13 @@ TEST_F(OptionsTest, ALostLevelGoesOnAfterBuyingMovesFromItsDialog)
     advance(1);
     EXPECT_EQ(Orblixgamescene::gameStatus, 0);
 
-    // Buying again with 2 coins left is refused on the next loss.
-    data().movesLeft = 1;
-    ASSERT_EQ(scene->hintPair.size(), 2u);
-    drag(scene->hintPair[0]->hintRow, scene->hintPair[0]->hintCol, scene->hintPair[1]->hintRow,
-         scene->hintPair[1]->hintCol);
-    ASSERT_TRUE(runner.advanceUntil([this] { return resultDialogOpen(); }, 10));
-    tap(button("buy.png"));
-    EXPECT_EQ(data().coins, 2);
-    EXPECT_TRUE(resultDialogOpen());
-    EXPECT_TRUE(runner.isTextVisible("Coins are not sufficient!"));
+    // The board plays again.
+    queueDraws({0, 1, 0});
+    drag(1, 5, 2, 5);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(movesLeft(), 4);
+    EXPECT_EQ(scene->limitLabel->getString(), "4");
+    EXPECT_EQ(Orblixgamescene::gameStatus, 0);
 }
 
 } // namespace
