@@ -83,15 +83,33 @@ void SdlRenderer::beginFrame(Color4B clear)
     view_ = Affine{sx, 0, 0, -sy, 0, static_cast<float>(h)};
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(renderer_);
+    // The clear waits for the first draw: a full-screen opaque background
+    // makes it unnecessary, and a software renderer saves a pass over every pixel.
+    clear_ = clear;
+    clearPending_ = true;
+    outputW_ = w, outputH_ = h;
     text_.endFrame();
     if (++frame_ % kSweepEvery == 0) sweepTextures();
 }
 
-SurfacePtr SdlRenderer::readPixels() const
+void SdlRenderer::settleClear(const SDL_FRect* opaqueCover)
 {
+    if (!clearPending_) return;
+    clearPending_ = false;
+    if (opaqueCover && clips_.empty() && opaqueCover->x <= 0 && opaqueCover->y <= 0 &&
+        opaqueCover->x + opaqueCover->w >= static_cast<float>(outputW_) &&
+        opaqueCover->y + opaqueCover->h >= static_cast<float>(outputH_))
+        return;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
+    SDL_RenderClear(renderer_);
+    applyClip();
+}
+
+SurfacePtr SdlRenderer::readPixels()
+{
+    settleClear(nullptr);
     int w = 0, h = 0;
     if (SDL_Texture* target = SDL_GetRenderTarget(renderer_))
         SDL_QueryTexture(target, nullptr, nullptr, &w, &h);
@@ -175,13 +193,17 @@ void SdlRenderer::drawQuad(SDL_Texture* texture, int texW, int texH, const Rect&
     if (isAxisAligned(m)) {
         const Vec2 p0 = m.apply(Vec2(dst.minX(), dst.maxY())); // top left of the content
         const Vec2 p1 = m.apply(Vec2(dst.maxX(), dst.minY())); // bottom right
-        const SDL_FRect out{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::fabs(p1.x - p0.x),
-                            std::fabs(p1.y - p0.y)};
+        // Edges snap to whole pixels: a picture drawn at its own size stays
+        // an unscaled copy wherever it moves, and neighbours meet without seams.
+        const float x0 = std::round(std::min(p0.x, p1.x)), x1 = std::round(std::max(p0.x, p1.x));
+        const float y0 = std::round(std::min(p0.y, p1.y)), y1 = std::round(std::max(p0.y, p1.y));
+        const SDL_FRect out{x0, y0, x1 - x0, y1 - y0};
         if (out.w <= 0 || out.h <= 0) return;
         int flip = SDL_FLIP_NONE;
         if (p0.x > p1.x) flip |= SDL_FLIP_HORIZONTAL;
         if (p0.y > p1.y) flip |= SDL_FLIP_VERTICAL;
         if (!texture) {
+            settleClear(tint.a == 255 ? &out : nullptr);
             SDL_SetRenderDrawBlendMode(renderer_,
                                        tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(renderer_, tint.r, tint.g, tint.b, tint.a);
@@ -193,6 +215,9 @@ void SdlRenderer::drawQuad(SDL_Texture* texture, int texW, int texH, const Rect&
                             static_cast<int>(std::lround(src.size.width)),
                             static_cast<int>(std::lround(src.size.height))};
         if (from.w <= 0 || from.h <= 0) return;
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        SDL_GetTextureBlendMode(texture, &blend);
+        settleClear(blend == SDL_BLENDMODE_NONE && tint.a == 255 ? &out : nullptr);
         SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(texture, tint.a);
         if (flip == SDL_FLIP_NONE)
@@ -220,6 +245,7 @@ void SdlRenderer::drawQuad(SDL_Texture* texture, int texW, int texH, const Rect&
         v[i].tex_coord = SDL_FPoint{us[i] * iw, vs[i] * ih};
     }
     const int indices[6] = {0, 1, 2, 0, 2, 3};
+    settleClear(nullptr);
     if (texture) {
         // The vertex colours tint; the texture's own modulation stays neutral.
         SDL_SetTextureColorMod(texture, 255, 255, 255);
@@ -305,6 +331,7 @@ void SdlRenderer::drawText(const std::string& text, const TextStyle& style, cons
 
 void SdlRenderer::pushClip(const Rect& box, const Affine& world)
 {
+    settleClear(nullptr);
     const Rect r = view_.concat(world).applyRect(box);
     const int x0 = static_cast<int>(std::lround(r.minX()));
     const int y0 = static_cast<int>(std::lround(r.minY()));

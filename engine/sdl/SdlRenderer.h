@@ -45,9 +45,12 @@ public:
     // target set on the SDL renderer): fits the view to its size, drops the
     // clips and clears it.
     void beginFrame(Color4B clear = Color4B{0, 0, 0, 255});
+    // Ends the frame's drawing (before presenting): a frame that drew
+    // nothing is still cleared.
+    void endFrame() { settleClear(nullptr); }
     // Pixels of the current output as drawn so far (call before presenting),
     // in RGBA byte order; nullptr when the renderer cannot read them.
-    SurfacePtr readPixels() const;
+    SurfacePtr readPixels();
 
     void drawTexture(const Texture& tex, const Rect& src, const Rect& dst, const Affine& world,
                      Color4B tint) override;
@@ -81,6 +84,9 @@ private:
     void drawQuad(SDL_Texture* texture, int texW, int texH, const Rect& src, const Rect& dst,
                   const Affine& m, Color4B tint);
     void applyClip();
+    // Clears the output if the frame's clear is still owed, unless
+    // `opaqueCover` (about to be drawn opaquely) hides all of it anyway.
+    void settleClear(const SDL_FRect* opaqueCover);
 
     SDL_Renderer* renderer_;
     Size design_;
@@ -89,6 +95,9 @@ private:
     std::vector<SDL_Rect> clips_;
     SdlTextCache text_;
     unsigned frame_ = 0;
+    Color4B clear_{0, 0, 0, 255};
+    bool clearPending_ = false;
+    int outputW_ = 0, outputH_ = 0;
 };
 
 } // namespace eng

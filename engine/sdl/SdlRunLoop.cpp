@@ -137,8 +137,7 @@ void SdlRunLoop::frame(float dt)
     director.mainLoop(dt);
     if (director.hasEnded()) return;
     input_.syncTextInput(director);
-    drawFrame();
-    SDL_RenderPresent(renderer_.sdl());
+    presentFrame();
     frameTimes_.push_back(threadCpuMs() - start);
 }
 
@@ -149,6 +148,58 @@ void SdlRunLoop::drawFrame()
     renderer_.beginFrame();
     director.drawScene(renderer_);
     drawEditCaret(renderer_, director.getTotalTime());
+    renderer_.endFrame();
+}
+
+SdlRunLoop::~SdlRunLoop()
+{
+    if (designTarget_) SDL_DestroyTexture(designTarget_);
+}
+
+bool SdlRunLoop::drawsThroughDesignTarget() const
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_.sdl(), &info) != 0) return false;
+    if (!(info.flags & SDL_RENDERER_SOFTWARE) || !SDL_RenderTargetSupported(renderer_.sdl()))
+        return false;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_.sdl(), &w, &h);
+    const Size design = world_.director().getWinSize();
+    return w != static_cast<int>(design.width) || h != static_cast<int>(design.height);
+}
+
+void SdlRunLoop::presentFrame()
+{
+    SDL_Renderer* sdl = renderer_.sdl();
+    // The software renderer blends stretched pictures several times slower
+    // than pictures at their own size: it draws the frame at the design
+    // size and stretches the finished frame once.
+    if (drawsThroughDesignTarget()) {
+        const Size design = world_.director().getWinSize();
+        const int w = static_cast<int>(design.width), h = static_cast<int>(design.height);
+        int tw = 0, th = 0;
+        if (designTarget_) SDL_QueryTexture(designTarget_, nullptr, nullptr, &tw, &th);
+        if (designTarget_ && (tw != w || th != h)) {
+            SDL_DestroyTexture(designTarget_);
+            designTarget_ = nullptr;
+        }
+        if (!designTarget_) {
+            designTarget_ =
+                SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+            if (designTarget_) SDL_SetTextureScaleMode(designTarget_, SDL_ScaleModeLinear);
+        }
+        if (designTarget_ && SDL_SetRenderTarget(sdl, designTarget_) == 0) {
+            drawFrame();
+            SDL_SetRenderTarget(sdl, nullptr);
+            SDL_RenderSetClipRect(sdl, nullptr);
+            SDL_SetTextureBlendMode(designTarget_, SDL_BLENDMODE_NONE);
+            SDL_RenderCopy(sdl, designTarget_, nullptr, nullptr);
+            SDL_RenderPresent(sdl);
+            return;
+        }
+    }
+    drawFrame();
+    SDL_RenderPresent(sdl);
 }
 
 void SdlRunLoop::run()

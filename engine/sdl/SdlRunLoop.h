@@ -40,6 +40,9 @@ public:
 
     // The window must be open; both outlive the loop.
     SdlRunLoop(SdlWindow& window, World& world);
+    ~SdlRunLoop();
+    SdlRunLoop(const SdlRunLoop&) = delete;
+    SdlRunLoop& operator=(const SdlRunLoop&) = delete;
 
     // What minimising and restoring call; by default they stop and restart
     // the director's frame loop.
@@ -74,11 +77,16 @@ private:
     void enterForeground();
     void updateFrameSize();
     void drawFrame();
+    // Draws the frame into the window and shows it.
+    void presentFrame();
+    // A software renderer whose window is not at the design size.
+    bool drawsThroughDesignTarget() const;
 
     SdlWindow& window_;
     World& world_;
     SdlRenderer renderer_;
     SdlInput input_;
+    SDL_Texture* designTarget_ = nullptr; // the frame at design size, for a software renderer
     std::function<void()> onBackground_, onForeground_;
     std::vector<double> frameTimes_;
     bool background_ = false;

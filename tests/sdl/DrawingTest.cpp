@@ -428,6 +428,34 @@ TEST_F(DrawingTest, EmptyClipHidesEverythingUnderItAndPopRestores)
     EXPECT_GT(findColour(shown.get(), kRed).count, 500u);
 }
 
+// The clear waits for the first draw and is left out only under a
+// picture that hides the whole output.
+TEST_F(DrawingTest, EveryFrameStartsClearedUnlessAnOpaquePictureCoversIt)
+{
+    const Color4B clear{20, 20, 20, 255};
+    auto solid = [this](const std::string& name, Color4B c) {
+        return picture(name, 800, 1280, [c](int, int) { return c; });
+    };
+    auto cover = addSprite(solid("red.png", {200, 0, 0, 255}), {400, 640});
+    drawFrame();
+    EXPECT_EQ(pixelAt(outputNow().get(), 10, 10), (Color4B{200, 0, 0, 255}));
+
+    // Shifted right: the strip it leaves shows the clear, not the last frame.
+    cover->setTexture(solid("blue.png", {0, 0, 200, 255}));
+    cover->setPositionX(500);
+    drawFrame();
+    SurfacePtr shifted = outputNow();
+    EXPECT_EQ(pixelAt(shifted.get(), 10, 10), clear);
+    EXPECT_EQ(pixelAt(shifted.get(), 390, 10), (Color4B{0, 0, 200, 255}));
+
+    // Nothing drawn at all: ending the frame clears it.
+    cover->removeFromParent();
+    renderer().beginFrame(clear);
+    director().drawScene(renderer());
+    renderer().endFrame();
+    EXPECT_EQ(pixelAt(outputNow().get(), 390, 10), clear);
+}
+
 TEST_F(DrawingTest, TextImagesAreCachedAndBounded)
 {
     auto label = Label::createWithSystemFont("0", "Arial", 40);

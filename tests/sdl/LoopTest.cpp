@@ -403,6 +403,28 @@ TEST_F(LoopTest, ScreenshotHasTheDesignSizeWhateverTheWindow)
     EXPECT_FALSE(loop_->saveScreenshot(tempDir() + "/no/such/folder/shot.png"));
 }
 
+// The window is smaller than the design: the whole design is stretched
+// over it, a picture landing at its scaled place.
+TEST_F(LoopTest, FrameIsStretchedOverTheWindow)
+{
+    auto s = Sprite::create(quadPicture());
+    s->setScale(4);
+    s->setPosition(200, 320);
+    layer_->addChild(s);
+    frame();
+    SurfacePtr shown = loop_->renderer().readPixels();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->w, static_cast<int>(size_.width));
+    ASSERT_EQ(shown->h, static_cast<int>(size_.height));
+    const float sx = size_.width / 800, sy = size_.height / 1280;
+    // The yellow quarter's centre: 64 x 48 right of and below the sprite's centre.
+    const Color4B yellow = pixelAt(shown.get(), static_cast<int>((200 + 64) * sx),
+                                   static_cast<int>((1280 - 320 + 48) * sy));
+    EXPECT_EQ(yellow, (Color4B{240, 220, 20, 255}));
+    EXPECT_EQ(pixelAt(shown.get(), static_cast<int>(700 * sx), static_cast<int>(100 * sy)),
+              (Color4B{0, 0, 0, 255}));
+}
+
 TEST(FrameStats, NearestRankMedianPercentileAndMaximum)
 {
     EXPECT_EQ(frameStats({}).frames, 0u);

@@ -112,6 +112,12 @@ eng::SurfacePtr SdlTest::drawFrame()
     return renderer_->readPixels();
 }
 
+eng::SurfacePtr SdlTest::outputNow()
+{
+    SDL_RenderFlush(sdl_);
+    return eng::SurfacePtr(SDL_ConvertSurfaceFormat(target_.get(), SDL_PIXELFORMAT_RGBA32, 0));
+}
+
 eng::Vec2 SdlTest::toPixel(eng::Vec2 design)
 {
     return {design.x * kOutW / 800.0f, (1280.0f - design.y) * kOutH / 1280.0f};

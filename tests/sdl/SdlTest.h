@@ -63,6 +63,9 @@ protected:
 
     // Draws the running scene into the software renderer and reads it back.
     eng::SurfacePtr drawFrame();
+    // The output as it stands, read from the target itself rather than
+    // through the renderer (which would settle a clear that is still owed).
+    eng::SurfacePtr outputNow();
     // Design point to output pixel of drawFrame()'s picture.
     static eng::Vec2 toPixel(eng::Vec2 design);
     // Fails unless `image` matches the reference `name`.png.
