@@ -136,4 +136,24 @@ void BM_SoftwareFramePuzzleLikeScene(benchmark::State& state)
 }
 BENCHMARK(BM_SoftwareFramePuzzleLikeScene)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The same frame without the pixels: the tree walk and the actions, which
+// is the engine's part of the software frame above.
+void BM_NullFramePuzzleLikeScene(benchmark::State& state)
+{
+    setLogLevel(LogLevel::Error);
+    HeadlessRunner runner(WorldOptions{"", 1, ""});
+    FileUtils::getInstance()->setSearchPaths({"gfx"});
+    PuzzleLikeScene p = buildScene();
+    runner.director().runWithScene(p.scene);
+    runner.step();
+    NullRenderer renderer;
+    int score = 0;
+    for (auto _ : state) {
+        p.counter->setString(std::to_string(score += 7));
+        runner.director().mainLoop(HeadlessRunner::kFrame);
+        runner.director().drawScene(renderer);
+    }
+}
+BENCHMARK(BM_NullFramePuzzleLikeScene)->Unit(benchmark::kMicrosecond);
+
 } // namespace

@@ -7,7 +7,10 @@ if [ -x "$build/bin/orblix" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISP
   exec "$build/bin/orblix" "${@:2}"
 fi
 if [ -x "$build/bin/orblix" ]; then
-  echo "No display found: running the game under a virtual screen (xvfb-run) for a short look." >&2
+  echo "No display found: running the game under a virtual screen (xvfb-run) for a short look;" >&2
+  echo "the frame after 5 seconds goes to $PWD/orblix-shot.png." >&2
+  # A virtual screen has no speakers either.
+  export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
   exec xvfb-run -a -s "-screen 0 1024x1400x24" "$build/bin/orblix" --screenshot orblix-shot.png --after 5 "${@:2}"
 fi
 echo "The desktop program is not built yet: running the headless simulator instead." >&2
