@@ -10,10 +10,15 @@
 #include "engine/Log.h"
 #include "engine/World.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace eng {
@@ -187,7 +192,82 @@ bool readJpegSize(std::istream& in, int& width, int& height)
 
 } // namespace
 
+namespace {
+
+// Sizes of picture files that have not changed for a while, by path. Every
+// world's texture cache asks for the same pictures again, and reading a
+// whole PNG to check its chunks is the costly part of that. A file is
+// remembered only once its last change lies kStableSeconds back, so a later
+// rewrite always gives it a newer time stamp than the one remembered,
+// whatever the granularity of the file system's clock.
+struct KnownImage {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t bytes = 0;
+    timespec modified{}, changed{};
+    bool ok = false;
+    int width = 0, height = 0;
+};
+
+constexpr time_t kStableSeconds = 2;
+
+bool sameStamp(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool sameFile(const KnownImage& k, const struct stat& st)
+{
+    return k.device == st.st_dev && k.inode == st.st_ino && k.bytes == st.st_size &&
+           sameStamp(k.modified, st.st_mtim) && sameStamp(k.changed, st.st_ctim);
+}
+
+std::mutex& knownImagesLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::map<std::string, KnownImage>& knownImages()
+{
+    static std::map<std::string, KnownImage> known;
+    return known;
+}
+
+bool readImageSizeFromFile(const std::string& path, int& width, int& height);
+
+} // namespace
+
 bool readImageSize(const std::string& path, int& width, int& height)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    {
+        std::lock_guard<std::mutex> guard(knownImagesLock());
+        auto it = knownImages().find(path);
+        if (it != knownImages().end() && sameFile(it->second, st)) {
+            if (!it->second.ok) return false;
+            width = it->second.width;
+            height = it->second.height;
+            return true;
+        }
+    }
+    int w = 0, h = 0;
+    const bool ok = readImageSizeFromFile(path, w, h);
+    const time_t lastChange = std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec);
+    if (std::time(nullptr) - lastChange > kStableSeconds) {
+        std::lock_guard<std::mutex> guard(knownImagesLock());
+        knownImages()[path] = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, ok, w, h};
+    }
+    if (!ok) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+namespace {
+
+bool readImageSizeFromFile(const std::string& path, int& width, int& height)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -206,6 +286,8 @@ bool readImageSize(const std::string& path, int& width, int& height)
     height = h;
     return true;
 }
+
+} // namespace
 
 TextureCache* TextureCache::getInstance()
 {
