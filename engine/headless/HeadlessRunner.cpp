@@ -50,7 +50,7 @@ HeadlessRunner::~HeadlessRunner() = default;
 void HeadlessRunner::step(float dt)
 {
     director().mainLoop(dt);
-    director().drawScene(renderer_);
+    if (drawing_) director().drawScene(renderer_);
 }
 
 void HeadlessRunner::advance(float seconds, float frame)

@@ -51,6 +51,11 @@ public:
         return done();
     }
     double now() const { return world_.director().getTotalTime(); }
+    // Every step draws the scene into a null renderer, as a frame of the
+    // game does. A simulator that reads only the game's state may skip the
+    // drawing: nothing the game does depends on it.
+    void setDrawing(bool on) { drawing_ = on; }
+    bool isDrawing() const { return drawing_; }
 
     // --- input (design space, origin bottom left) ---
     void touchBegan(Vec2 p, int id = 0);
@@ -84,6 +89,7 @@ public:
 private:
     World world_;
     NullRenderer renderer_;
+    bool drawing_ = true;
 };
 
 } // namespace eng
