@@ -1,0 +1,100 @@
+// One simulated game: the real puzzle screen in a headless world, its clock
+// jumping from event to event, played by a bot through real touches (a drag
+// from cell centre to cell centre) from the level start through the bonus
+// moves to the result dialog.
+//
+// After every settled turn the board is checked against the rules (see
+// SimGameInvariants.h). A turn is one accepted swap with all its clearings
+// and cascades; a turn that no swap started (the first board's lines, a
+// reshuffle) is a turn too. A turn that ends on a board without a move
+// settles before its reshuffle; the reshuffle is the next turn.
+#pragma once
+
+#include "tools/sim/BotBoard.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class Orblixgamescene;
+namespace eng {
+class World;
+}
+
+namespace sim {
+
+struct GameResult;
+
+// Sees a game as it is played (the trace writer, tests).
+class GameWatcher {
+public:
+    virtual ~GameWatcher() = default;
+    // The world is built and seeded; the level's screen is not yet.
+    virtual void worldReady(eng::World& world) { (void)world; }
+    // The level start has run (before its first frame).
+    virtual void levelStarted(const Orblixgamescene& scene) { (void)scene; }
+    // Turn `turn` (from 1) has settled; `swap` is the drag that started it.
+    virtual void turnSettled(int turn, const std::optional<Swap>& swap,
+                             const Orblixgamescene& scene)
+    {
+        (void)turn, (void)swap, (void)scene;
+    }
+    // The result dialog is open (or the game was given up as stuck).
+    virtual void levelEnded(const Orblixgamescene& scene, const GameResult& result)
+    {
+        (void)scene, (void)result;
+    }
+};
+
+struct GameConfig {
+    int level = 0; // level index, 0 to 290
+    uint64_t seed = 1;
+    std::string bot = "hint";
+    // Folder of the game's key-value store, used and kept; "" gives a
+    // fresh store in memory.
+    std::string dataDir;
+    // Game seconds per move on timed levels: the bot waits until this much
+    // game time has passed since its last move.
+    float pace = 2.0f;
+    // Draw every frame into the null renderer as the game's frames do. Off
+    // by default: the game's state does not depend on it, and it is the
+    // larger part of a simulated frame's cost.
+    bool draw = false;
+    GameWatcher* watcher = nullptr;
+};
+
+struct GameResult {
+    bool won = false;
+    int score = 0;
+    int targetScore = 0;
+    int moves = 0;        // the bot's swaps that stood
+    double seconds = 0;   // game time from the level start to the result
+    int stars = 0;        // as the result dialog grades the score (0 on a loss)
+    int turns = 0;        // settled turns before the level was decided
+    int cascades = 0;     // clearings that no swap started
+    int specialsMade = 0; // clearers and bombs that appeared on the board
+    int invariantViolations = 0;
+    double wallMs = 0;
+    bool finished = false; // the result dialog opened
+    int winBonus = 0;
+    std::vector<Swap> bonusMoves;        // the swaps the bonus moves started
+    std::vector<std::string> violations; // one line per violation
+    std::vector<std::string> notes;      // refused swaps and the like
+};
+
+// Plays one game. `config.bot` must be one of botNames(); an unknown level
+// index is played as the game itself would (it falls back to level 0).
+GameResult playGame(const GameConfig& config);
+
+// The one-line JSON of a game: level, seed, bot, won, score, targetScore,
+// moves, seconds, stars, turns, cascades, specialsMade,
+// invariantViolations, wallMs.
+std::string resultJson(const GameConfig& config, const GameResult& result);
+
+// The board of level `level` as the level start's board building left it
+// with `seed`: before any reshuffle (which the level start may run at once)
+// and before any cascade.
+BoardView builtBoard(int level, uint64_t seed);
+
+} // namespace sim

@@ -1,0 +1,37 @@
+// Command-line flags shared by the simulator's game commands.
+#pragma once
+
+#include "tools/sim/SimGame.h"
+
+#include <string>
+#include <vector>
+
+namespace sim {
+
+constexpr int kLevelCount = 291; // level indexes 0 to 290
+
+// Checks that `args` is a list of "--flag value" pairs, each flag one of
+// `known`, and of switches (flags without a value) from `switches`; false
+// with the reason in `error` otherwise.
+bool checkFlags(const std::vector<std::string>& args, const std::vector<std::string>& known,
+                std::string& error, const std::vector<std::string>& switches = {});
+// True when the switch `name` is given.
+bool hasSwitch(const std::vector<std::string>& args, const std::string& name);
+
+// The value after `flag` in a checked list, or `fallback`.
+std::string valueOf(const std::vector<std::string>& args, const std::string& flag,
+                    const std::string& fallback = "");
+
+// Whole numbers and fractions, checked; false with the reason in `error`.
+bool parseInt(const std::string& text, int lo, int hi, int& out);
+bool parseSeed(const std::string& text, uint64_t& out);
+bool parsePositive(const std::string& text, float& out);
+// "A-B" or "A": level indexes within 0 to 290, A <= B.
+bool parseLevelRange(const std::string& text, int& first, int& last);
+
+// --level N (required), --seed S, --bot NAME, --data-dir DIR, --pace SECONDS,
+// the switch --draw, and the flags named in `extraFlags`.
+bool readGameFlags(const std::vector<std::string>& args, GameConfig& config, std::string& error,
+                   const std::vector<std::string>& extraFlags = {});
+
+} // namespace sim

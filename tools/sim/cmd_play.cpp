@@ -1,0 +1,44 @@
+// orblix-sim play: one level played to its end by a bot, as one JSON line.
+// Violations of the board's rules go to stderr, one line each, and make the
+// exit status 1.
+#include "tools/sim/Bot.h"
+#include "tools/sim/SimCommand.h"
+#include "tools/sim/SimGame.h"
+#include "tools/sim/SimGameArgs.h"
+
+#include <cstdio>
+
+namespace {
+
+int runPlay(const std::vector<std::string>& args)
+{
+    sim::GameConfig config;
+    std::string error;
+    if (!sim::readGameFlags(args, config, error)) {
+        std::fprintf(stderr, "orblix-sim play: %s\n", error.c_str());
+        return 2;
+    }
+    const sim::GameResult result = sim::playGame(config);
+    std::printf("%s\n", sim::resultJson(config, result).c_str());
+    std::fflush(stdout);
+    for (const std::string& note : result.notes)
+        std::fprintf(stderr, "orblix-sim play: level %d seed %llu: %s\n", config.level,
+                     static_cast<unsigned long long>(config.seed), note.c_str());
+    for (const std::string& v : result.violations)
+        std::fprintf(stderr, "orblix-sim play: level %d seed %llu: violation at %s\n", config.level,
+                     static_cast<unsigned long long>(config.seed), v.c_str());
+    return result.invariantViolations == 0 ? 0 : 1;
+}
+
+sim::SimCommandRegistrar registrar(
+    "play",
+    {"play a level to its end with a bot; one JSON line of the outcome",
+     "--level N [--seed S] [--bot hint|random|greedy] [--data-dir DIR] [--pace SECONDS] [--draw]\n"
+     "             N: level index 0 to 290; S: seed (default 1); bot: default hint;\n"
+     "             DIR: the game's store, used and kept (default: a fresh one in memory);\n"
+     "             pace: game seconds per move on timed levels (default 2);\n"
+     "             --draw: draw every frame into the null renderer, as the game does.\n"
+     "             Exit status 1 when a rule of the board was broken (listed on stderr).",
+     runPlay});
+
+} // namespace
