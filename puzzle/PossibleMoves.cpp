@@ -1,5 +1,7 @@
 #include "puzzle/PossibleMoves.h"
 
+#include <initializer_list>
+
 namespace {
 constexpr int kUp = -MoveGrid::kStride, kDown = MoveGrid::kStride, kLeft = -1, kRight = 1;
 
@@ -115,11 +117,12 @@ bool hasRunEndShape(const MoveGrid& g)
     for (int r = 0; r < kBoardRows; ++r) {
         for (int c = 0; c < kBoardCols; ++c) {
             const int a = MoveGrid::index(r, c);
-            if (!g.free(a)) continue;
+            if (!g.movable(a)) continue;
             for (int d : {kUp, kDown, kLeft, kRight}) {
-                if (!g.open(a + d) || !g.open(a + 2 * d)) continue;
+                // a + 2d is read only when a + d is a board cell: it is at most the border.
+                if (!g.tiled(a + d) || !g.tiled(a + 2 * d)) continue;
                 for (int e : {kUp, kDown, kLeft, kRight})
-                    if (e != d && g.free(a + e)) return true;
+                    if (e != d && g.movable(a + e)) return true;
             }
         }
     }
@@ -134,7 +137,7 @@ bool someArrangementHasMove(const MoveGrid& g)
     for (int r = 0; r < kBoardRows; ++r) {
         for (int c = 0; c < kBoardCols; ++c) {
             const int i = MoveGrid::index(r, c);
-            if (!g.open(i) || g.colour(i) < 0 || g.colour(i) >= 32) continue;
+            if (!g.tiled(i) || g.colour(i) < 0 || g.colour(i) >= 32) continue;
             ++perCode[g.colour(i)];
             ++balls;
         }
@@ -152,20 +155,20 @@ bool hasClearableLine(const MoveGrid& g)
     for (int r = kBoardRows - 1; r >= 0; --r) {
         for (int s = 0; s <= kBoardCols - 3; ++s) {
             const int first = MoveGrid::index(r, s);
-            if (!g.open(first) || (g.flags(first) & MoveGrid::kPiece) || g.colour(first) == -1)
+            if (!g.tiled(first) || (g.flags(first) & MoveGrid::kPiece) || g.colour(first) == -1)
                 continue;
             int len = 1;
-            while (s + len < kBoardCols && g.open(first + len) &&
+            while (s + len < kBoardCols && g.tiled(first + len) &&
                    g.colour(first + len) == g.colour(first))
                 ++len;
             if (len >= 3) return true;
         }
         for (int c = 0; c < kBoardCols; ++c) {
             const int first = MoveGrid::index(r, c);
-            if (!g.open(first) || (g.flags(first) & MoveGrid::kPiece) || g.colour(first) == -1)
+            if (!g.tiled(first) || (g.flags(first) & MoveGrid::kPiece) || g.colour(first) == -1)
                 continue;
             int len = 1;
-            while (r - len >= 0 && g.open(first + len * kUp) &&
+            while (r - len >= 0 && g.tiled(first + len * kUp) &&
                    g.colour(first + len * kUp) == g.colour(first))
                 ++len;
             if (len >= 3) return true;

@@ -19,9 +19,9 @@
 // b's code, a holding a ball) ends the search. Holes end runs: a hole's code
 // is -1.
 //
-// The copy keeps one byte per cell on a grid with a border of one cell, so
-// that the neighbours of any board cell can be read without bounds checks;
-// the border reads as a hole.
+// The copy keeps two bytes per cell (the colour code and what the tile and
+// ball allow) on a grid with a border of one cell, so that the neighbours of
+// any board cell can be read without bounds checks; the border reads as a hole.
 #pragma once
 
 #include "puzzle/Board.h"
@@ -56,15 +56,17 @@ public:
     // The colour code the patterns compare (-1 for holes and the border).
     int colour(int i) const { return colour_[i]; }
     uint8_t flags(int i) const { return flags_[i]; }
-    bool open(int i) const { return (flags_[i] & kHole) == 0; }
-    bool free(int i) const { return (flags_[i] & (kHole | kIce)) == 0; }
+    // The cell has a tile (it is not a hole, nor the border).
+    bool tiled(int i) const { return (flags_[i] & kHole) == 0; }
+    // The cell has a tile without ice: its ball may be swapped.
+    bool movable(int i) const { return (flags_[i] & (kHole | kIce)) == 0; }
 
     // The search's test: x may move into a and then stands beside b, of b's
     // code (a and x without hole or ice, a holding a ball, x and b of a kind
     // that forms hinted lines).
     bool accepts(int a, int b, int x) const
     {
-        return free(a) && colour_[a] != BallColour::None && free(x) &&
+        return movable(a) && colour_[a] != BallColour::None && movable(x) &&
                (flags_[x] & flags_[b] & kLineKind) && colour_[x] == colour_[b];
     }
 
