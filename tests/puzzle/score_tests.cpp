@@ -5,6 +5,7 @@
 #include "engine/KeyValueStore.h"
 #include "engine/NotificationCenter.h"
 #include "engine/World.h"
+#include "puzzle/Gamelogic.h"
 #include "puzzle/LevelTarget.h"
 
 namespace {
