@@ -360,13 +360,19 @@ TEST_F(DrawingTest, TurnedAndScaledChildLandsWhereTheTreeSaysItIs)
             Vec2 local;
         } quarters[] = {
             {kRed, {16, 36}}, {kGreen, {48, 36}}, {kBlue, {16, 12}}, {kYellow, {48, 12}}};
+        double sumX = 0, sumY = 0;
         for (const auto& q : quarters) {
             const Vec2 expected = toPixel(child->convertToWorldSpace(q.local));
             const Blob found = findColour(frame.get(), q.colour);
             ASSERT_GT(found.count, 100u);
             EXPECT_NEAR(found.x, expected.x, 1.0);
             EXPECT_NEAR(found.y, expected.y, 1.0);
+            sumX += found.x, sumY += found.y;
         }
+        // The four together centre where the headless queries put the sprite.
+        const Vec2 centre = toPixel(HeadlessRunner::worldCenter(child.get()));
+        EXPECT_NEAR(sumX / 4, centre.x, 1.0);
+        EXPECT_NEAR(sumY / 4, centre.y, 1.0);
         // The hole in the middle shows the background.
         const Vec2 hole = toPixel(child->convertToWorldSpace(Vec2(32, 24)));
         EXPECT_EQ(pixelAt(frame.get(), static_cast<int>(hole.x), static_cast<int>(hole.y)),
