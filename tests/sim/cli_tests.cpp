@@ -1,0 +1,143 @@
+// The orblix-sim program from outside: its help, the play line, the board,
+// the balance files, and refusals of bad flags.
+#include "tools/sim/SimGame.h"
+
+#include "tests/support/WorldTest.h"
+
+#include <rapidjson/document.h>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+class SimProgram : public WorldTest {
+protected:
+    struct Run {
+        int status = -1; // exit status
+        std::string out;
+    };
+    // Runs orblix-sim with `args` (stderr dropped).
+    Run sim(const std::string& args)
+    {
+        Run run;
+        const std::string program = binDir() + "/orblix-sim";
+        EXPECT_TRUE(std::filesystem::exists(program)) << program;
+        FILE* p = ::popen(("'" + program + "' " + args + " 2>/dev/null").c_str(), "r");
+        if (!p) return run;
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+            run.out.append(buf, n);
+        const int raw = ::pclose(p);
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return run;
+    }
+    static std::string withoutWallTime(const std::string& json)
+    {
+        return std::regex_replace(json, std::regex(R"("wallMs":[0-9.eE+-]+)"), "");
+    }
+};
+
+TEST_F(SimProgram, HelpNamesTheCommandsAndSaysLevelsAreIndexes)
+{
+    const Run run = sim("--help");
+    EXPECT_EQ(run.status, 0);
+    for (const char* text : {"play", "board", "balance", "0 to 290", "index + 1"})
+        EXPECT_NE(run.out.find(text), std::string::npos) << text;
+}
+
+TEST_F(SimProgram, PlayPrintsOneLineThatRepeatsFromItsSeed)
+{
+    const Run a = sim("play --level 12 --seed 21 --bot greedy");
+    const Run b = sim("play --level 12 --seed 21 --bot greedy");
+    EXPECT_EQ(a.status, 0);
+    ASSERT_FALSE(a.out.empty());
+    EXPECT_EQ(a.out.find('\n'), a.out.size() - 1) << "one line";
+    rapidjson::Document doc;
+    doc.Parse(a.out.c_str());
+    ASSERT_FALSE(doc.HasParseError()) << a.out;
+    EXPECT_EQ(doc["level"].GetInt(), 12);
+    EXPECT_EQ(doc["seed"].GetInt(), 21);
+    EXPECT_STREQ(doc["bot"].GetString(), "greedy");
+    EXPECT_EQ(doc["invariantViolations"].GetInt(), 0);
+    EXPECT_EQ(withoutWallTime(a.out), withoutWallTime(b.out));
+}
+
+TEST_F(SimProgram, PlayWithADataDirKeepsTheGamesStoreThere)
+{
+    const Run run = sim("play --level 0 --seed 2 --data-dir '" + tempDir() + "'");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(std::filesystem::exists(tempDir() + "/" + eng::World::kStoreFileName));
+}
+
+TEST_F(SimProgram, BoardIsTheBuiltBoardAsJson)
+{
+    const Run run = sim("board --level 9 --seed 4");
+    EXPECT_EQ(run.status, 0);
+    rapidjson::Document doc;
+    doc.Parse(run.out.c_str());
+    ASSERT_FALSE(doc.HasParseError()) << run.out;
+    const sim::BoardView built = sim::builtBoard(9, 4);
+    for (const char* key : {"colours", "kinds", "holes", "ice"}) {
+        ASSERT_TRUE(doc.HasMember(key)) << key;
+        const auto& rows = doc[key];
+        ASSERT_EQ(rows.Size(), static_cast<unsigned>(kBoardRows)) << key;
+        for (int r = 0; r < kBoardRows; ++r) {
+            ASSERT_EQ(rows[r].Size(), static_cast<unsigned>(kBoardCols)) << key;
+            for (int c = 0; c < kBoardCols; ++c) {
+                const int v = rows[r][c].GetInt();
+                const std::string k = key;
+                const int want = k == "colours" ? built.colour[r][c]
+                                 : k == "kinds" ? built.kind[r][c]
+                                 : k == "holes" ? (built.hole[r][c] ? 1 : 0)
+                                                : built.ice[r][c];
+                EXPECT_EQ(v, want) << key << " " << r << "," << c;
+            }
+        }
+    }
+}
+
+TEST_F(SimProgram, BalanceWritesARowPerLevelAndAPlot)
+{
+    const std::string dir = tempDir() + "/out";
+    const Run run = sim("balance --seeds 2 --levels 3-5 --jobs 2 --out '" + dir + "'");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("6 games on 3 levels"), std::string::npos) << run.out;
+    std::ifstream csv(dir + "/balance.csv");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(csv, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "level,type,limit,target,win_rate,median_score_ratio,median_moves");
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(lines[i].rfind(std::to_string(2 + i) + ",", 0), 0u) << lines[i];
+        EXPECT_TRUE(
+            std::regex_match(lines[i], std::regex(R"(\d+,\d,\d+,\d+,[01]\.\d{3},[0-9.]+,[0-9.]+)")))
+            << lines[i];
+    }
+    std::ifstream svg(dir + "/balance.svg");
+    std::stringstream text;
+    text << svg.rdbuf();
+    EXPECT_EQ(text.str().rfind("<svg", 0), 0u);
+    EXPECT_NE(text.str().find("</svg>"), std::string::npos);
+}
+
+TEST_F(SimProgram, BadFlagsAreRefusedWithStatusTwo)
+{
+    for (const char* args :
+         {"play", "play --level 291", "play --level -1", "play --level 3 --bot clever",
+          "play --level 3 --seed x", "play --level 3 --pace 0", "play --level 3 --colour red",
+          "board --level 400", "balance --out /tmp", "balance --seeds 2",
+          "balance --seeds 1 "
+          "--levels 9-3 --out /tmp",
+          "nosuchcommand"}) {
+        EXPECT_EQ(sim(args).status, 2) << args;
+    }
+}
+
+} // namespace
