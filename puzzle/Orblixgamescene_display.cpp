@@ -184,10 +184,12 @@ void Orblixgamescene::buildProgressBar()
     progressBar->runAction(eng::ProgressTo::create(1.0f, 0));
 
     // One, two and three stars at 1, 1.75 and 2.5 times the target: 40 %,
-    // 70 % and 100 % of the tube, counted from its bottom.
-    addGraphics(w - 75, tubeTop + kTubeLength - 0.4f * kTubeLength - kMarkHalf, "st_red1.png");
-    addGraphics(w - 75, tubeTop + kTubeLength - 0.7f * kTubeLength - kMarkHalf, "st_yellow1.png");
-    addGraphics(w - 75, tubeTop - kMarkHalf, "st_green1.png");
+    // 70 % and 100 % of the tube, counted from its bottom. Each mark is
+    // centred on the tube's axis (x = W - 75) at its height.
+    const float markLeft = w - 75 - kMarkHalf;
+    addGraphics(markLeft, tubeTop + kTubeLength - 0.4f * kTubeLength - kMarkHalf, "st_red1.png");
+    addGraphics(markLeft, tubeTop + kTubeLength - 0.7f * kTubeLength - kMarkHalf, "st_yellow1.png");
+    addGraphics(markLeft, tubeTop - kMarkHalf, "st_green1.png");
 }
 
 void Orblixgamescene::buildOptionButton()

@@ -61,7 +61,7 @@ eng::Label* ExitLayer::addFontLabel(float x, float y, const std::string& text,
                                     const std::string& font, float size, eng::Size box, int hAlign)
 {
     eng::RefPtr<eng::Label> label =
-        eng::Label::createWithSystemFont(text, font, size, box, hAlign, 1);
+        eng::Label::createWithSystemFont(text, font, size, box, hAlign, 0);
     if (!label) return nullptr;
     addLabel(x, y, label);
     return label.get();

@@ -101,8 +101,8 @@ protected:
     // Removes the dialog: stops its observers, takes it off its parent and
     // uncovers the parent unless another dialog is still open over it.
     void closeDialog();
-    // A text label in `font` placed by the label rule (the building blocks
-    // only make labels in GraphicsBase::fontName).
+    // A text label in `font`, top-aligned in its box, placed by the label
+    // rule (the building blocks only make labels in GraphicsBase::fontName).
     eng::Label* addFontLabel(float x, float y, const std::string& text, const std::string& font,
                              float size, eng::Size box, int hAlign);
     // Yes on a purchase screen (life, coins, drops, shovels).

@@ -19,6 +19,9 @@ constexpr int kEffectsSlider = 1;
 constexpr int kMusicSlider = 2;
 
 constexpr const char* kCaptionFont = "Arial Bold";
+// "Background Music Volume" at 40 points is about 510 wide: a box of 640
+// keeps each volume caption on one line.
+const eng::Size kVolumeCaptionBox{640, 70};
 const eng::Color3B kWhite{255, 255, 255};
 
 eng::KeyValueStore& store()
@@ -47,7 +50,7 @@ void ExitLayer::getSettingsScreenLayer(GraphicsBase* parent, int type)
     auto addVolume = [&](float captionY, const char* caption, eng::Vec2 at, int tag,
                          float value) -> eng::Slider* {
         if (eng::Label* label =
-                addFontLabel(w / 2, captionY, caption, kCaptionFont, U, eng::Size(440, 70), 1))
+                addFontLabel(w / 2, captionY, caption, kCaptionFont, U, kVolumeCaptionBox, 1))
             label->setColor(kWhite);
         eng::RefPtr<eng::Slider> slider = eng::Slider::create(
             "gui/sliderTrack.png", "gui/sliderProgress.png", "gui/sliderThumb.png");

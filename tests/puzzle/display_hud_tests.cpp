@@ -150,10 +150,10 @@ TEST_F(HudTest, TheProgressBarStartsEmptyWithItsStarMarksAtOneToTwoAndAHalfTarge
          {Mark{"st_red1.png", 0.4f}, Mark{"st_yellow1.png", 0.7f}, Mark{"st_green1.png", 1.0f}}) {
         SCOPED_TRACE(m.picture);
         ASSERT_EQ(sprites(m.picture).size(), 1u);
-        const eng::Vec2 at = topLeft(sprites(m.picture)[0]);
+        // The mark's centre is on the tube's axis, at its height of the tube.
+        const eng::Vec2 at = eng::HeadlessRunner::worldCenter(sprites(m.picture)[0]);
         EXPECT_FLOAT_EQ(at.x, 725);
-        // The mark's centre is on its height of the tube.
-        EXPECT_NEAR(at.y + 34, tubeTop + 584 * (1 - m.fraction), 0.01);
+        EXPECT_NEAR(1280 - at.y, tubeTop + 584 * (1 - m.fraction), 0.01);
     }
     advance(1.0f);
     EXPECT_FLOAT_EQ(scene->progressBar->getPercentage(), 0);
