@@ -47,9 +47,17 @@ protected:
     void SetUp() override
     {
         SpineTest::SetUp();
-        auto layer = eng::createNode<ScreenUnder>();
-        under = layer.get();
-        runInScene(layer);
+        keepUnder_ = eng::createNode<ScreenUnder>();
+        under = keepUnder_.get();
+        runInScene(keepUnder_);
+    }
+
+    // The screen is held until the world goes, so a test may still read it
+    // after a dialog's button replaced the running scene.
+    void TearDown() override
+    {
+        keepUnder_.reset();
+        SpineTest::TearDown();
     }
 
     // Builds a dialog with `build` and shows it over the screen, then steps
@@ -125,4 +133,5 @@ protected:
     static bool collects(const LevelTarget& g) { return g.gameType != 1 && g.gameType != 2; }
 
     ScreenUnder* under = nullptr;
+    eng::RefPtr<ScreenUnder> keepUnder_;
 };
