@@ -75,6 +75,24 @@ TEST_F(SimProgram, PlayWithADataDirKeepsTheGamesStoreThere)
     EXPECT_TRUE(std::filesystem::exists(tempDir() + "/" + eng::World::kStoreFileName));
 }
 
+TEST_F(SimProgram, PlayWritesATraceBesideItsLine)
+{
+    const std::string file = tempDir() + "/trace.jsonl";
+    const Run run = sim("play --level 7 --seed 3 --trace '" + file + "'");
+    EXPECT_EQ(run.status, 0);
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.front().rfind("{\"event\":\"start\",\"level\":7,\"seed\":3,", 0), 0u);
+    EXPECT_EQ(lines[1].rfind("{\"event\":\"turn\",\"turn\":1,", 0), 0u);
+    EXPECT_EQ(lines.back().rfind("{\"event\":\"end\",", 0), 0u);
+    // The same game as without a trace.
+    EXPECT_EQ(withoutWallTime(run.out), withoutWallTime(sim("play --level 7 --seed 3").out));
+    EXPECT_EQ(sim("play --level 7 --trace '" + tempDir() + "/no/such/dir/t'").status, 2);
+}
+
 TEST_F(SimProgram, BoardIsTheBuiltBoardAsJson)
 {
     const Run run = sim("board --level 9 --seed 4");

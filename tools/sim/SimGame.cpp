@@ -36,12 +36,14 @@ constexpr double kStuckSeconds = 60.0;
 
 class SimWorld {
 public:
-    SimWorld(const std::string& dataDir, uint64_t seed, bool draw) : runner_(options(dataDir, seed))
+    SimWorld(const std::string& dataDir, uint64_t seed, bool draw,
+             std::unique_ptr<eng::RandomSource> source = nullptr)
+        : runner_(options(dataDir, seed))
     {
         runner_.setDrawing(draw);
         // The seeded source is set explicitly: seed 0 would otherwise mean
         // the platform's unseeded source.
-        runner_.world().setRandomSource(eng::makeSeededRandom(seed));
+        runner_.world().setRandomSource(source ? std::move(source) : eng::makeSeededRandom(seed));
         runner_.world().files().setSearchPaths({"gfx", "ads1"});
         resetRunState();
     }
@@ -389,10 +391,12 @@ GameResult playGame(const GameConfig& config)
 {
     const auto wallStart = std::chrono::steady_clock::now();
     GameResult result;
-    std::unique_ptr<Bot> bot = makeBot(config.bot, config.seed);
+    std::unique_ptr<Bot> named = config.customBot ? nullptr : makeBot(config.bot, config.seed);
+    Bot* bot = config.customBot ? config.customBot : named.get();
     if (!bot) return result;
     {
-        SimWorld world(config.dataDir, config.seed, config.draw);
+        SimWorld world(config.dataDir, config.seed, config.draw,
+                       config.randomSource ? config.randomSource() : nullptr);
         if (config.watcher) config.watcher->worldReady(world.runner().world());
         Orblixgamescene* scene = world.start(config.level);
         if (!scene) return result;

@@ -13,17 +13,21 @@
 #include "tools/sim/BotBoard.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class Orblixgamescene;
 namespace eng {
+class RandomSource;
 class World;
-}
+} // namespace eng
 
 namespace sim {
 
+class Bot;
 struct GameResult;
 
 // Sees a game as it is played (the trace writer, tests).
@@ -62,6 +66,10 @@ struct GameConfig {
     // larger part of a simulated frame's cost.
     bool draw = false;
     GameWatcher* watcher = nullptr;
+    // Plays instead of the bot named by `bot` (replays, tests); not owned.
+    Bot* customBot = nullptr;
+    // Replaces the game's source seeded with `seed` (a replay of recorded draws).
+    std::function<std::unique_ptr<eng::RandomSource>()> randomSource;
 };
 
 struct GameResult {
@@ -83,8 +91,9 @@ struct GameResult {
     std::vector<std::string> notes;      // refused swaps and the like
 };
 
-// Plays one game. `config.bot` must be one of botNames(); an unknown level
-// index is played as the game itself would (it falls back to level 0).
+// Plays one game. `config.bot` must be one of botNames() unless a custom
+// bot is given; an unknown level index is played as the game itself would
+// (it falls back to level 0).
 GameResult playGame(const GameConfig& config);
 
 // The one-line JSON of a game: level, seed, bot, won, score, targetScore,

@@ -5,6 +5,7 @@
 #include "tools/sim/SimCommand.h"
 #include "tools/sim/SimGame.h"
 #include "tools/sim/SimGameArgs.h"
+#include "tools/sim/Trace.h"
 
 #include <cstdio>
 
@@ -14,11 +15,23 @@ int runPlay(const std::vector<std::string>& args)
 {
     sim::GameConfig config;
     std::string error;
-    if (!sim::readGameFlags(args, config, error)) {
+    if (!sim::readGameFlags(args, config, error, {"--trace"})) {
         std::fprintf(stderr, "orblix-sim play: %s\n", error.c_str());
         return 2;
     }
+    const std::string tracePath = sim::valueOf(args, "--trace");
+    std::FILE* traceFile = nullptr;
+    if (!tracePath.empty()) {
+        traceFile = std::fopen(tracePath.c_str(), "w");
+        if (!traceFile) {
+            std::fprintf(stderr, "orblix-sim play: cannot write the trace %s\n", tracePath.c_str());
+            return 2;
+        }
+    }
+    sim::TraceWriter trace(traceFile, config.level, config.seed);
+    if (traceFile) config.watcher = &trace;
     const sim::GameResult result = sim::playGame(config);
+    const bool traced = !traceFile || (std::fclose(traceFile) == 0 && trace.ok());
     std::printf("%s\n", sim::resultJson(config, result).c_str());
     std::fflush(stdout);
     for (const std::string& note : result.notes)
@@ -27,18 +40,25 @@ int runPlay(const std::vector<std::string>& args)
     for (const std::string& v : result.violations)
         std::fprintf(stderr, "orblix-sim play: level %d seed %llu: violation at %s\n", config.level,
                      static_cast<unsigned long long>(config.seed), v.c_str());
+    if (!traced) {
+        std::fprintf(stderr, "orblix-sim play: the trace %s could not be written\n",
+                     tracePath.c_str());
+        return 1;
+    }
     return result.invariantViolations == 0 ? 0 : 1;
 }
 
 sim::SimCommandRegistrar registrar(
-    "play",
-    {"play a level to its end with a bot; one JSON line of the outcome",
-     "--level N [--seed S] [--bot hint|random|greedy] [--data-dir DIR] [--pace SECONDS] [--draw]\n"
-     "             N: level index 0 to 290; S: seed (default 1); bot: default hint;\n"
-     "             DIR: the game's store, used and kept (default: a fresh one in memory);\n"
-     "             pace: game seconds per move on timed levels (default 2);\n"
-     "             --draw: draw every frame into the null renderer, as the game does.\n"
-     "             Exit status 1 when a rule of the board was broken (listed on stderr).",
-     runPlay});
+    "play", {"play a level to its end with a bot; one JSON line of the outcome",
+             "--level N [--seed S] [--bot hint|random|greedy] [--data-dir DIR] [--pace SECONDS]\n"
+             "             [--draw] [--trace FILE]\n"
+             "             N: level index 0 to 290; S: seed (default 1); bot: default hint;\n"
+             "             DIR: the game's store, used and kept (default: a fresh one in memory);\n"
+             "             pace: game seconds per move on timed levels (default 2);\n"
+             "             --draw: draw every frame into the null renderer, as the game does;\n"
+             "             FILE: a trace, one JSON object a line: the start, every settled\n"
+             "             turn with its board and the game's random draws, the end.\n"
+             "             Exit status 1 when a rule of the board was broken (listed on stderr).",
+             runPlay});
 
 } // namespace
