@@ -141,7 +141,15 @@ void Orblixgamescene::onTouchMoved(eng::Touch* touch)
 
 void Orblixgamescene::onTouchEnded(eng::Touch* touch)
 {
-    if (endPhase != 0 || isGameOver() || busy || !touchOnCell) return;
+    if (endPhase != 0 || isGameOver() || busy || !touchOnCell) {
+        // A booster still held when the level ended goes back unspent
+        // instead of staying on the screen.
+        for (eng::RefPtr<eng::Sprite>* dragged : {&draggedDrop, &draggedShovel}) {
+            if (*dragged) (*dragged)->removeFromParent();
+            *dragged = nullptr;
+        }
+        return;
+    }
     touchActive = false;
     const eng::Vec2 p = touch->getLocation();
     if (draggingShovel) {

@@ -188,6 +188,28 @@ TEST_F(BoostersTest, ABoosterLetGoWhereItDoesNothingGoesBackUnspent)
     }
 }
 
+TEST_F(BoostersTest, ADropHeldWhenTheSecondsRunOutLeavesTheScreenUnspent)
+{
+    constexpr int kTimedLevel = 7;
+    start(kTimedLevel, fillerBoard());
+    ASSERT_TRUE(settle());
+    runner.tap(cellPoint(3, 3)); // the first touch starts the seconds
+    data().timeLeft = 1;
+    runner.touchBegan(scene->dropIcon->getPosition());
+    runner.step();
+    runner.touchMoved(cellPoint(3, 3));
+    runner.step();
+    ASSERT_NE(scene->draggedDrop, nullptr);
+    runner.advance(2.5f); // the countdown ends the level under the finger
+    ASSERT_TRUE(scene->isGameOver());
+    runner.touchEnded(cellPoint(3, 3));
+    runner.step();
+    EXPECT_EQ(scene->draggedDrop, nullptr);
+    const auto pictures = runner.visiblePictures();
+    EXPECT_EQ(std::count(pictures.begin(), pictures.end(), "ball6.png"), 1) << "the icon only";
+    EXPECT_EQ(scene->dropCount, 2);
+}
+
 TEST_F(BoostersTest, ShovelDigsOutEveryLayerOfOneCellAndKeepsItsBubble)
 {
     start(kPlainLevel, withCells(fillerBoard(), {{4, 2, "3**"}, {0, 0, "3*"}}));
