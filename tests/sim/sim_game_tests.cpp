@@ -168,6 +168,49 @@ TEST(SimGame, ABoardThatCanNeverSettleIsStuck)
     EXPECT_NE(r.violations[0].find("stuck"), std::string::npos) << r.violations[0];
 }
 
+// Plays one given swap first, then the first swap the game accepts.
+class OpeningBot : public sim::Bot {
+public:
+    explicit OpeningBot(sim::Swap first) : Bot(0), first_(first) {}
+    std::optional<sim::Swap> choose(const Orblixgamescene&, const sim::BoardView& board,
+                                    const std::vector<sim::Swap>&) override
+    {
+        if (!played_) {
+            played_ = true;
+            return first_;
+        }
+        const std::vector<sim::SwapOption> options = sim::acceptedSwaps(board);
+        if (options.empty()) return std::nullopt;
+        return options.front().swap;
+    }
+
+private:
+    sim::Swap first_;
+    bool played_ = false;
+};
+
+TEST(SimGame, CountsTheSpecialsItsSwapsMake)
+{
+    // Colours 2, 3, 4 along the diagonals leave no move but one: 0 moved
+    // down into a row of 0 0 _ 0 lines up four and leaves a row clearer.
+    std::string text;
+    for (int r = 0; r < kBoardRows; ++r) {
+        for (int c = 0; c < kBoardCols; ++c) {
+            const bool four = (r == 7 && (c == 0 || c == 1 || c == 3)) || (r == 6 && c == 2);
+            text += (c ? " " : "") + std::to_string(four ? 0 : 2 + (r + c) % 3);
+        }
+        text += '\n';
+    }
+    Orblixgamescene::setNextBoard(*BoardLayout::parse(text));
+    OpeningBot bot({6, 2, 7, 2});
+    sim::GameConfig c = game(firstLevelOfType(Gamelogic::MOVES), 1, "hint");
+    c.customBot = &bot;
+    const sim::GameResult r = sim::playGame(c);
+    EXPECT_EQ(r.invariantViolations, 0);
+    EXPECT_GE(r.specialsMade, 1);
+    EXPECT_GE(r.turns, r.moves);
+}
+
 TEST(BuiltBoard, IsTheBoardTheLevelStartBuilds)
 {
     // The tutorial's fixed board.

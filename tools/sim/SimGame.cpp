@@ -254,6 +254,8 @@ private:
         if (wasInFlight_ && !inFlight) swapJudged();
         wasInFlight_ = inFlight;
 
+        // A special appears where a clearing starts (its line's pivot
+        // changes); the board is looked at there and where it comes to rest.
         const bool clearing = !s_.removedBalls.empty();
         if (clearing && !wasClearing_) {
             if (swapClearingDue_) {
@@ -261,9 +263,9 @@ private:
             } else {
                 ++result_.cascades;
             }
+            countSpecials();
         }
         wasClearing_ = clearing;
-        countSpecials();
 
         if (Orblixgamescene::gameStatus != lastStatus_ || s_.endPhase != lastEndPhase_) {
             lastStatus_ = Orblixgamescene::gameStatus;
@@ -273,7 +275,10 @@ private:
 
         // Turns end where the board comes to rest, or where it waits for a reshuffle.
         const bool rest = atRest(), awaiting = !rest && awaitingReshuffle();
-        if ((rest && !wasAtRest_) || (awaiting && !wasAwaiting_)) settled(rest);
+        if ((rest && !wasAtRest_) || (awaiting && !wasAwaiting_)) {
+            countSpecials();
+            settled(rest);
+        }
         if (rest) {
             lastRest_ = runner_.now();
             swapClearingDue_ = false;
@@ -299,17 +304,24 @@ private:
 
     void countSpecials()
     {
+        auto seen = [&](const ballDetails* ball) {
+            if (!isSpecialKind(ball->kind)) return;
+            const size_t id = static_cast<size_t>(std::max(0, ball->id));
+            if (id >= specialSeen_.size()) specialSeen_.resize(id + 256, 0);
+            if (specialSeen_[id]) return;
+            specialSeen_[id] = 1;
+            ++result_.specialsMade;
+        };
         for (int r = 0; r < kBoardRows; ++r) {
             for (int c = 0; c < kBoardCols; ++c) {
                 const boardCell* cell = s_.getCell(r, c);
-                if (!cell->tile->occupied || !isSpecialKind(cell->ball->kind)) continue;
-                const size_t id = static_cast<size_t>(std::max(0, cell->ball->id));
-                if (id >= specialSeen_.size()) specialSeen_.resize(id + 256, 0);
-                if (specialSeen_[id]) continue;
-                specialSeen_[id] = 1;
-                ++result_.specialsMade;
+                if (cell->tile->occupied) seen(cell->ball.get());
             }
         }
+        // A special made and taken again by the same clearing (a bomb's
+        // colour clear reaching the new pivot) waits among the removed balls.
+        for (const eng::RefPtr<ballDetails>& ball : s_.removedBalls)
+            seen(ball.get());
     }
 
     RestSnapshot takeSnapshot() const { return {readBoard(s_), s_.nextBallId, s_.levelScore}; }
