@@ -149,7 +149,9 @@ void gameData::save()
     s.setIntegerForKey("bonusnoti", bonusNoti);
     s.setStringForKey("pid", pid);
     s.setStringForKey("uid", uid);
-    s.setStringForKey("pwd", pwd);
+    // The password slot keeps its place in the store, but a password is
+    // never written to disk in the clear: the slot is always stored empty.
+    s.setStringForKey("pwd", "");
     s.setStringForKey("devid", devid);
     s.setStringForKey("name", name);
     s.setStringForKey("city", city);

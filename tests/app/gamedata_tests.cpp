@@ -79,7 +79,7 @@ TEST_F(GameDataTest, SaveWritesItsOwnKeysAndLeavesTheOthersToTheirWriters)
     d->bonusNoti = 0;
     d->pid = "p1";
     d->uid = "a@b.c";
-    d->pwd = "";
+    d->pwd = "secret";
     d->devid = "dev9";
     d->name = "Ann";
     d->city = "Oslo";
@@ -113,6 +113,7 @@ TEST_F(GameDataTest, SaveWritesItsOwnKeysAndLeavesTheOthersToTheirWriters)
     EXPECT_EQ(s.getStringForKey("pid"), "p1");
     EXPECT_EQ(s.getStringForKey("uid"), "a@b.c");
     EXPECT_TRUE(s.hasKey("pwd"));
+    EXPECT_EQ(s.getStringForKey("pwd", "unset"), "") << "a password never reaches the disk";
     EXPECT_EQ(s.getStringForKey("devid"), "dev9");
     EXPECT_EQ(s.getStringForKey("name"), "Ann");
     EXPECT_EQ(s.getStringForKey("city"), "Oslo");

@@ -104,10 +104,10 @@ TEST_F(StateCommandTest, ALaterRunPrintsWhatTheGameSaved)
     d->coins = 77;
     d->level = 3;
     d->pid = "p-9";
-    d->pwd = "hunter2";
     d->save();
     d->setSound(false);
     store().setStringForKey("referralkey", "K-2");
+    store().setStringForKey("pwd", "hunter2"); // as a store written by an older build may hold
     gameData::destroyInstance();
 
     std::string out;
