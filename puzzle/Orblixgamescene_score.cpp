@@ -117,6 +117,10 @@ void Orblixgamescene::showResultCallback(float dt)
     gameData* data = gameData::getData();
     const int limit = isMoveLimited(gameType) ? data->movesLeft : data->timeLeft;
     if (limit > 0) return;
+    // A check left over from the turn before sees the moves a new turn just
+    // used up: the level is decided when that turn settles, with all its
+    // points. (Seconds that run out mid-turn decide at once.)
+    if (isMoveLimited(gameType) && turnInProgress) return;
 
     gameStatus = levelScore < targetScore ? 2 : 1;
     if (gameStatus == 1 && gameType != 1 && gameType != 2) {

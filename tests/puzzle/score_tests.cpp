@@ -154,6 +154,21 @@ TEST_F(ScoreTest, WinStoresTheBestRatioAndUnlocksTheNextLevel)
     }
 }
 
+TEST_F(ScoreTest, ALastMoveMadeRightAfterATurnSettlesIsDecidedOnlyWhenItsOwnTurnEnds)
+{
+    start(kPlainLevel, oneLineBoard({{5, 3, "2"}, {5, 4, "2"}, {5, 5, "1"}, {4, 5, "2"}}));
+    data().movesLeft = 2;
+    scene->targetScore = 1000000;
+    playTheLine();
+    ASSERT_TRUE(runner.advanceUntil([&] { return !scene->turnInProgress && !scene->busy; }, 5));
+    // The first turn's level-end check is still 0.3 s away.
+    queueDraws({0, 1, 2});
+    drag(4, 5, 5, 5);
+    ASSERT_TRUE(decided());
+    EXPECT_FALSE(scene->turnInProgress) << "decided in the middle of the last move's turn";
+    EXPECT_EQ(scene->levelScore, 2 * 72);
+}
+
 TEST_F(ScoreTest, WinningTheLastLevelUnlocksNothingBeyondTheTable)
 {
     constexpr int kLastLevel = Gamelogic::kLevelCount - 1;
