@@ -5,26 +5,12 @@
 #include "puzzle/LevelTarget.h"
 #include "puzzle/Orblixgamescene.h"
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
+#include "tools/sim/JsonGrid.h"
 
 namespace sim {
 namespace {
 
-using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
-
-template <class F> void grid(Writer& w, const char* key, F&& value)
-{
-    w.Key(key);
-    w.StartArray();
-    for (int r = 0; r < kBoardRows; ++r) {
-        w.StartArray();
-        for (int c = 0; c < kBoardCols; ++c)
-            w.Int(value(r, c));
-        w.EndArray();
-    }
-    w.EndArray();
-}
+using Writer = sim::JsonWriter;
 
 void board(Writer& w, const Orblixgamescene& s)
 {
@@ -34,10 +20,12 @@ void board(Writer& w, const Orblixgamescene& s)
     };
     w.Key("board");
     w.StartObject();
-    grid(w, "colours",
-         [&](int r, int c) { return present(r, c) ? cell(r, c)->ball->colour : BallColour::None; });
-    grid(w, "kinds", [&](int r, int c) { return present(r, c) ? cell(r, c)->ball->kind : -1; });
-    grid(w, "ice", [&](int r, int c) {
+    sim::writeGrid(w, "colours", [&](int r, int c) {
+        return present(r, c) ? cell(r, c)->ball->colour : BallColour::None;
+    });
+    sim::writeGrid(w, "kinds",
+                   [&](int r, int c) { return present(r, c) ? cell(r, c)->ball->kind : -1; });
+    sim::writeGrid(w, "ice", [&](int r, int c) {
         return cell(r, c)->tile->hole ? -1 : static_cast<int>(cell(r, c)->tile->iceLayers.size());
     });
     w.EndObject();

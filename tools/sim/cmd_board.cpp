@@ -4,27 +4,13 @@
 #include "tools/sim/SimGame.h"
 #include "tools/sim/SimGameArgs.h"
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
+#include "tools/sim/JsonGrid.h"
 
 #include <cstdio>
 
 namespace {
 
-using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
-
-template <class F> void rows(Writer& w, const char* key, F&& value)
-{
-    w.Key(key);
-    w.StartArray();
-    for (int r = 0; r < kBoardRows; ++r) {
-        w.StartArray();
-        for (int c = 0; c < kBoardCols; ++c)
-            w.Int(value(r, c));
-        w.EndArray();
-    }
-    w.EndArray();
-}
+using Writer = sim::JsonWriter;
 
 int runBoard(const std::vector<std::string>& args)
 {
@@ -48,10 +34,10 @@ int runBoard(const std::vector<std::string>& args)
     rapidjson::StringBuffer out;
     Writer w(out);
     w.StartObject();
-    rows(w, "colours", [&](int r, int c) { return b.colour[r][c]; });
-    rows(w, "kinds", [&](int r, int c) { return b.kind[r][c]; });
-    rows(w, "holes", [&](int r, int c) { return b.hole[r][c] ? 1 : 0; });
-    rows(w, "ice", [&](int r, int c) { return b.ice[r][c]; });
+    sim::writeGrid(w, "colours", [&](int r, int c) { return b.colour[r][c]; });
+    sim::writeGrid(w, "kinds", [&](int r, int c) { return b.kind[r][c]; });
+    sim::writeGrid(w, "holes", [&](int r, int c) { return b.hole[r][c] ? 1 : 0; });
+    sim::writeGrid(w, "ice", [&](int r, int c) { return b.ice[r][c]; });
     w.EndObject();
     std::printf("%s\n", out.GetString());
     return 0;
