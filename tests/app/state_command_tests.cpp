@@ -1,13 +1,12 @@
 // `orblix-sim state`: the game-state record as loading it leaves it, read
 // from outside the game, on a first run and after progress was saved.
 #include "tests/app/SpineFixture.h"
+#include "tests/support/RunProgram.h"
 
 #include "app/gameData.h"
 
 #include <rapidjson/document.h>
 
-#include <cstdio>
-#include <filesystem>
 
 namespace {
 
@@ -16,17 +15,11 @@ protected:
     // Runs the command; false when the program is not built.
     bool runState(const std::string& dataDir, std::string& out)
     {
-        const std::string sim = binDir() + "/orblix-sim";
-        if (!std::filesystem::exists(sim)) return false;
-        const std::string cmd = "'" + sim + "' state --data-dir '" + dataDir + "'";
-        FILE* p = ::popen(cmd.c_str(), "r");
-        if (!p) return false;
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        exitCode = ::pclose(p);
-        return true;
+        const testsupport::ProgramRun run =
+            testsupport::runProgram("orblix-sim", "state --data-dir '" + dataDir + "'");
+        out += run.out;
+        exitCode = run.exitCode;
+        return run.started;
     }
     int exitCode = -1;
 };

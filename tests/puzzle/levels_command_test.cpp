@@ -5,11 +5,10 @@
 #include "puzzle/LevelGoal.h"
 #include "puzzle/LevelTarget.h"
 #include "tests/puzzle/PuzzleFixture.h"
+#include "tests/support/RunProgram.h"
 
 #include <rapidjson/document.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -19,16 +18,10 @@ protected:
     // Runs the command; false when the program is not built.
     bool runLevels(std::string& out)
     {
-        const std::string sim = binDir() + "/orblix-sim";
-        if (!std::filesystem::exists(sim)) return false;
-        FILE* p = ::popen(("'" + sim + "' levels").c_str(), "r");
-        if (!p) return false;
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        exitCode = ::pclose(p);
-        return true;
+        const testsupport::ProgramRun run = testsupport::runProgram("orblix-sim", "levels");
+        out += run.out;
+        exitCode = run.exitCode;
+        return run.started;
     }
     int exitCode = -1;
 };
