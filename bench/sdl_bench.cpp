@@ -106,6 +106,7 @@ void BM_SoftwareFramePuzzleLikeScene(benchmark::State& state)
     }
     {
         SdlRenderer renderer(sdl);
+        renderer.setTargetSurface(target.get()); // blends straight into the picture
         PuzzleLikeScene p = buildScene();
         runner.director().runWithScene(p.scene);
         if (p.sprites != 150 || p.labels != 10 || p.moving != 40)

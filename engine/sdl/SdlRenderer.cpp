@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace eng {
 namespace {
@@ -42,6 +45,65 @@ bool isOpaque(SDL_Surface* s)
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     return opaque;
 }
+// The source-over blend of SDL's 32-bit per-pixel-alpha blitter, kept
+// exact so both paths give the same pixels: a clear source pixel leaves the
+// destination, an opaque one replaces it, and otherwise every channel is
+// (s * a >> 8) + (d * (255 - a) >> 8), the alpha channel's own with 255 for a.
+inline Uint32 blendPixel(Uint32 s, Uint32 d)
+{
+    const Uint32 a = s >> 24;
+    if (a == 0) return d;
+    if (a == 255) return s;
+    Uint32 out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const Uint32 sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+        const Uint32 c = ((sc * (shift == 24 ? 255 : a)) >> 8) + ((dc * (255 - a)) >> 8);
+        out |= std::min<Uint32>(c, 255) << shift;
+    }
+    return out;
+}
+
+void blendRow(const Uint32* src, Uint32* dst, int n)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi32(255);
+    const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i low = _mm_set1_epi16(255);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i a = _mm_srli_epi32(s, 24);
+        const __m128i clear = _mm_cmpeq_epi32(a, zero);
+        const __m128i opaque = _mm_cmpeq_epi32(a, full);
+        const int clearBits = _mm_movemask_epi8(clear), opaqueBits = _mm_movemask_epi8(opaque);
+        if (clearBits == 0xFFFF) continue;
+        if (opaqueBits == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+            continue;
+        }
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i a2 = _mm_or_si128(a, _mm_slli_epi32(a, 16)); // a in both halves
+        const __m128i aLo = _mm_unpacklo_epi32(a2, a2), aHi = _mm_unpackhi_epi32(a2, a2);
+        auto half = [&](__m128i s16, __m128i d16, __m128i a16) {
+            const __m128i sm =
+                _mm_srli_epi16(_mm_mullo_epi16(s16, _mm_or_si128(a16, alphaLane)), 8);
+            const __m128i dm = _mm_srli_epi16(_mm_mullo_epi16(d16, _mm_xor_si128(a16, low)), 8);
+            return _mm_add_epi16(sm, dm);
+        };
+        const __m128i mixed =
+            _mm_packus_epi16(half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), aLo),
+                             half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), aHi));
+        const __m128i keep = _mm_or_si128(clear, opaque);
+        const __m128i out =
+            _mm_or_si128(_mm_andnot_si128(keep, mixed),
+                         _mm_or_si128(_mm_and_si128(clear, d), _mm_and_si128(opaque, s)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+    }
+#endif
+    for (; i < n; ++i)
+        dst[i] = blendPixel(src[i], dst[i]);
+}
 } // namespace
 
 // One decoded picture. `source` tells whether the engine texture it was
@@ -52,11 +114,15 @@ struct SdlRenderer::GpuTexture {
     SDL_Texture* texture = nullptr; // nullptr: could not be decoded
     int width = 0, height = 0;
     bool opaque = false;
+    SurfacePtr pixels; // ARGB8888 copy for the direct blend (software renderers)
 };
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, Size design)
     : renderer_(renderer), design_(design), text_(renderer)
 {
+    SDL_RendererInfo info{};
+    software_ = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlRenderer::~SdlRenderer()
@@ -88,6 +154,17 @@ void SdlRenderer::beginFrame(Color4B clear)
     clear_ = clear;
     clearPending_ = true;
     outputW_ = w, outputH_ = h;
+    direct_ = false;
+    if (software_ && targetSurface_ && !SDL_GetRenderTarget(renderer_) &&
+        targetSurface_->format->format == SDL_PIXELFORMAT_ARGB8888 && targetSurface_->w == w &&
+        targetSurface_->h == h) {
+        SDL_Rect viewport{};
+        float scaleX = 0, scaleY = 0;
+        SDL_RenderGetViewport(renderer_, &viewport);
+        SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+        direct_ = viewport.x == 0 && viewport.y == 0 && viewport.w == w && viewport.h == h &&
+                  scaleX == 1 && scaleY == 1;
+    }
     text_.endFrame();
     if (++frame_ % kSweepEvery == 0) sweepTextures();
 }
@@ -153,6 +230,7 @@ SdlRenderer::GpuTexture* SdlRenderer::upload(const Texture& tex)
         record->height = pixels->h;
         record->opaque = isOpaque(pixels.get());
         if (record->texture) SDL_SetTextureScaleMode(record->texture, SDL_ScaleModeLinear);
+        if (software_ && !record->opaque) record->pixels = std::move(pixels);
     }
     if (!record->texture)
         ENG_LOGW(kTag, "cannot decode picture %s: %s", tex.getName().c_str(), SDL_GetError());
@@ -188,7 +266,8 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& tex)
 // --- drawing ---
 
 void SdlRenderer::drawQuad(SDL_Texture* texture, int texW, int texH, const Rect& src,
-                           const Rect& dst, const Affine& m, Color4B tint)
+                           const Rect& dst, const Affine& m, Color4B tint,
+                           const SDL_Surface* pixels)
 {
     if (isAxisAligned(m)) {
         const Vec2 p0 = m.apply(Vec2(dst.minX(), dst.maxY())); // top left of the content
@@ -217,6 +296,9 @@ void SdlRenderer::drawQuad(SDL_Texture* texture, int texW, int texH, const Rect&
         if (from.w <= 0 || from.h <= 0) return;
         SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
         SDL_GetTextureBlendMode(texture, &blend);
+        if (pixels && blend == SDL_BLENDMODE_BLEND && flip == SDL_FLIP_NONE && tint.r == 255 &&
+            tint.g == 255 && tint.b == 255 && tint.a == 255 && blendDirect(pixels, from, out))
+            return;
         settleClear(blend == SDL_BLENDMODE_NONE && tint.a == 255 ? &out : nullptr);
         SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(texture, tint.a);
@@ -268,7 +350,38 @@ void SdlRenderer::drawTexture(const Texture& tex, const Rect& src, const Rect& d
     // feels most on full-screen backgrounds.
     SDL_SetTextureBlendMode(g->texture,
                             g->opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    drawQuad(g->texture, g->width, g->height, src, dst, view_.concat(world), tint);
+    drawQuad(g->texture, g->width, g->height, src, dst, view_.concat(world), tint, g->pixels.get());
+}
+
+bool SdlRenderer::blendDirect(const SDL_Surface* pixels, const SDL_Rect& from, const SDL_FRect& at)
+{
+    if (!direct_ || static_cast<float>(from.w) != at.w || static_cast<float>(from.h) != at.h)
+        return false;
+    if (from.x < 0 || from.y < 0 || from.x + from.w > pixels->w || from.y + from.h > pixels->h)
+        return false;
+    SDL_Rect out{static_cast<int>(at.x), static_cast<int>(at.y), from.w, from.h};
+    SDL_Rect bounds{0, 0, targetSurface_->w, targetSurface_->h};
+    if (!clips_.empty() && !SDL_IntersectRect(&bounds, &clips_.back(), &bounds)) return true;
+    SDL_Rect visible;
+    if (!SDL_IntersectRect(&out, &bounds, &visible)) return true;
+    // What SDL has queued lands first, so the order of drawing stays.
+    settleClear(nullptr);
+    SDL_RenderFlush(renderer_);
+    SDL_Surface* target = targetSurface_;
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
+    const int sx = from.x + visible.x - out.x, sy = from.y + visible.y - out.y;
+    for (int row = 0; row < visible.h; ++row) {
+        const auto* s =
+            static_cast<const Uint32*>(static_cast<const void*>(
+                static_cast<const Uint8*>(pixels->pixels) + (sy + row) * pixels->pitch)) +
+            sx;
+        auto* d = static_cast<Uint32*>(static_cast<void*>(static_cast<Uint8*>(target->pixels) +
+                                                          (visible.y + row) * target->pitch)) +
+                  visible.x;
+        blendRow(s, d, visible.w);
+    }
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    return true;
 }
 
 void SdlRenderer::fillRect(const Rect& dst, const Affine& world, Color4B color)

@@ -12,6 +12,11 @@
 // points at this renderer's record of it. TrueType text is drawn from
 // SdlTextCache's white images, tinted per draw.
 //
+// A software renderer told the surface it draws into (setTargetSurface)
+// blends translucent pictures drawn at their own size straight into that
+// surface, four pixels at a time, with the same arithmetic as SDL's own
+// per-pixel blitter: the same pixels, a fraction of the time.
+//
 // Clipping (table views, transition tiles) is the output-space box around
 // the clip rectangle, intersected with the enclosing clips.
 #pragma once
@@ -60,6 +65,11 @@ public:
     void pushClip(const Rect& box, const Affine& world) override;
     void popClip() override;
 
+    // The surface the software renderer `sdl()` was made for, or nullptr.
+    // With it, unscaled translucent pictures skip SDL's blitter (see above);
+    // frames drawn into a render target still go through SDL.
+    void setTargetSurface(SDL_Surface* surface) { targetSurface_ = surface; }
+
     // The design size stretched over the output (from the next frame on).
     void setDesignSize(Size design) { design_ = design; }
     Size designSize() const { return design_; }
@@ -82,7 +92,10 @@ private:
     GpuTexture* upload(const Texture& tex);
     void sweepTextures();
     void drawQuad(SDL_Texture* texture, int texW, int texH, const Rect& src, const Rect& dst,
-                  const Affine& m, Color4B tint);
+                  const Affine& m, Color4B tint, const SDL_Surface* pixels = nullptr);
+    // Blends `pixels`' rectangle `from` onto the target surface at `at`,
+    // within the clip; false when the direct path does not apply.
+    bool blendDirect(const SDL_Surface* pixels, const SDL_Rect& from, const SDL_FRect& at);
     void applyClip();
     // Clears the output if the frame's clear is still owed, unless
     // `opaqueCover` (about to be drawn opaquely) hides all of it anyway.
@@ -98,6 +111,9 @@ private:
     Color4B clear_{0, 0, 0, 255};
     bool clearPending_ = false;
     int outputW_ = 0, outputH_ = 0;
+    bool software_ = false;
+    SDL_Surface* targetSurface_ = nullptr;
+    bool direct_ = false; // this frame blends into targetSurface_ itself
 };
 
 } // namespace eng
