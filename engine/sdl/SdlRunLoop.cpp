@@ -198,8 +198,21 @@ void SdlRunLoop::presentFrame()
             return;
         }
     }
+    // A software renderer drawing straight into the window at the design
+    // size lets translucent pictures be blended into the window's surface
+    // directly. The surface is fetched every frame: a resize replaces it.
+    renderer_.setTargetSurface(rendersInSoftware() ? SDL_GetWindowSurface(window_.window())
+                                                   : nullptr);
     drawFrame();
+    renderer_.setTargetSurface(nullptr);
     SDL_RenderPresent(sdl);
+}
+
+bool SdlRunLoop::rendersInSoftware() const
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_.sdl(), &info) != 0) return false;
+    return (info.flags & SDL_RENDERER_SOFTWARE) && SDL_GetRenderTarget(renderer_.sdl()) == nullptr;
 }
 
 void SdlRunLoop::run()

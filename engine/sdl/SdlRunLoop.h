@@ -81,6 +81,8 @@ private:
     void presentFrame();
     // A software renderer whose window is not at the design size.
     bool drawsThroughDesignTarget() const;
+    // A software renderer drawing into the window itself.
+    bool rendersInSoftware() const;
 
     SdlWindow& window_;
     World& world_;
