@@ -61,16 +61,26 @@ FileUtils* FileUtils::getInstance()
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths)
 {
     searchPaths_ = paths;
+    foundPaths_.clear();
 }
 
 void FileUtils::addSearchPath(const std::string& path)
 {
     searchPaths_.push_back(path);
+    foundPaths_.clear();
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const
 {
     if (name.empty()) return "";
+    if (auto it = foundPaths_.find(name); it != foundPaths_.end()) return it->second;
+    std::string path = searchFor(name);
+    if (!path.empty()) foundPaths_.emplace(name, path);
+    return path;
+}
+
+std::string FileUtils::searchFor(const std::string& name) const
+{
     if (isAbsolute(name)) return isRegularFile(name) ? name : "";
     // Relative search paths are resolved now, so a later setAssetRoot applies to them.
     for (const std::string& dir : searchPaths_) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -18,7 +19,11 @@ public:
     void addSearchPath(const std::string& path);
 
     // Root for relative search paths: $ORBLIX_ASSETS, else the build's asset folder.
-    void setAssetRoot(const std::string& root) { assetRoot_ = root; }
+    void setAssetRoot(const std::string& root)
+    {
+        assetRoot_ = root;
+        foundPaths_.clear();
+    }
     const std::string& getAssetRoot() const { return assetRoot_; }
 
     // Full path of `name` in the first search path that has it; `name`
@@ -33,8 +38,13 @@ public:
     void setWritablePath(const std::string& path) { writablePath_ = path; }
 
 private:
+    std::string searchFor(const std::string& name) const;
     std::string assetRoot_;
     std::vector<std::string> searchPaths_;
+    // Names already found, so that every label and effect does not walk the
+    // search paths on disk again. Only hits are kept: a file that was missing
+    // (a picture the host has yet to download) is looked for again.
+    mutable std::unordered_map<std::string, std::string> foundPaths_;
     std::string writablePath_;
 };
 
