@@ -93,6 +93,15 @@ protected:
 // rows alternate 3 4 3 4 3 4 / 4 3 4 3 4 3. Put test balls of colours 0 to 2
 // on it; swaps among the 3s and 4s keep a move available at all times.
 std::string fillerBoard();
+// No line, and no swap anywhere that would make one.
+inline const char* const kNoMoveBoard = "0 0 4 3 0 4\n"
+                                        "0 3 4 0 3 1\n"
+                                        "3 2 1 2 4 2\n"
+                                        "1 4 0 4 3 3\n"
+                                        "1 3 0 0 1 1\n"
+                                        "3 2 2 3 1 0\n"
+                                        "4 2 3 0 2 3\n"
+                                        "0 3 1 4 4 1\n";
 // `base` with the cells named changed: {row, col, "token"}.
 struct CellEdit {
     int row, col;

@@ -13,16 +13,6 @@ namespace {
 constexpr int kPlainLevel = 10;
 constexpr int kPearlLevel = 17; // moves, no holes, no ice, 3 pearls
 
-// No line, and no swap anywhere that would make one.
-const char* const kNoMoveBoard = "0 0 4 3 0 4\n"
-                                 "0 3 4 0 3 1\n"
-                                 "3 2 1 2 4 2\n"
-                                 "1 4 0 4 3 3\n"
-                                 "1 3 0 0 1 1\n"
-                                 "3 2 2 3 1 0\n"
-                                 "4 2 3 0 2 3\n"
-                                 "0 3 1 4 4 1\n";
-
 // One move: the 1 at (6, 1) down into (7, 1) lines up 1 1 1 in row 7. Its
 // refill, with new balls 0, 0 and 4, leaves the board above: no move.
 const char* const kLastMoveBoard = "0 3 4 3 0 4\n"

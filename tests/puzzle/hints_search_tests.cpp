@@ -9,16 +9,6 @@
 namespace {
 constexpr int kPlainLevel = 10;
 
-// No line, and no swap anywhere that would make one.
-const char* const kNoMoveBoard = "0 0 4 3 0 4\n"
-                                 "0 3 4 0 3 1\n"
-                                 "3 2 1 2 4 2\n"
-                                 "1 4 0 4 3 3\n"
-                                 "1 3 0 0 1 1\n"
-                                 "3 2 2 3 1 0\n"
-                                 "4 2 3 0 2 3\n"
-                                 "0 3 1 4 4 1\n";
-
 class HintSearchTest : public PuzzleTest {
 protected:
     struct Cell {
