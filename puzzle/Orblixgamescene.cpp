@@ -135,9 +135,8 @@ bool Orblixgamescene::init()
 
 void Orblixgamescene::fillPictureLists()
 {
-    logic->lineImages = {"ball11.png", "ball12.png", "ball21.png", "ball22.png", "ball31.png",
-                         "ball32.png", "ball41.png", "ball42.png", "ball51.png", "ball52.png"};
-    logic->bombImages = {"ball111.png", "ball222.png", "ball333.png", "ball444.png", "ball555.png"};
+    logic->lineImages = Gamelogic::defaultLineImages();
+    logic->bombImages = Gamelogic::defaultBombImages();
     optionImages = {"music1.png", "vol1.png", "setting1.png", "homenormal1.png"};
 }
 
