@@ -91,6 +91,24 @@ TEST_F(FilesTest, RelativeSearchPathsFollowALaterRoot)
     EXPECT_EQ(files_.fullPathForFilename("ball.png"), other + "/ads1/ball.png");
 }
 
+TEST_F(FilesTest, FoundNamesAreRememberedUntilWhereToLookChanges)
+{
+    files_.setSearchPaths({"gfx"});
+    EXPECT_EQ(files_.fullPathForFilename("late.png"), "");
+    put("gfx/late.png", "arrived later"); // a miss is not remembered
+    EXPECT_EQ(files_.fullPathForFilename("late.png"), root_ + "/gfx/late.png");
+
+    EXPECT_EQ(files_.fullPathForFilename("ball.png"), root_ + "/gfx/ball.png");
+    const std::string other = tempDir() + "/other";
+    fs::create_directories(other + "/gfx");
+    std::ofstream(other + "/gfx/ball.png") << "other ball";
+    files_.setAssetRoot(other);
+    EXPECT_EQ(files_.fullPathForFilename("ball.png"), other + "/gfx/ball.png");
+    files_.addSearchPath(tempDir() + "/host");
+    files_.setSearchPaths({tempDir() + "/host"});
+    EXPECT_EQ(files_.fullPathForFilename("ball.png"), tempDir() + "/host/ball.png");
+}
+
 TEST_F(FilesTest, ReadsWholeFilesAsTextAndBytes)
 {
     std::string binary("\x89PNG\0\r\n\x1a\xff", 9);
