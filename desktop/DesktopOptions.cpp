@@ -1,5 +1,6 @@
 #include "desktop/DesktopOptions.h"
 
+#include "app/StartScreens.h"
 #include "puzzle/Gamelogic.h"
 
 #include <cerrno>
@@ -39,23 +40,35 @@ bool parseSeconds(const std::string& text, double& out)
 
 const char* desktopUsage()
 {
-    return "orblix: the Orblix puzzle game in a desktop window.\n"
-           "\n"
-           "Usage: orblix [flags]\n"
-           "  --help                 this text\n"
-           "  --data-dir DIR         folder of the saved game (default: $ORBLIX_DATA_DIR,\n"
-           "                         else $XDG_DATA_HOME/orblix or ~/.local/share/orblix)\n"
-           "  --level N              start on the puzzle screen of level index N (0 to 290;\n"
-           "                         the player sees N + 1)\n"
-           "  --seed S               seeded random source (the same boards every run)\n"
-           "  --screenshot FILE      save the frame as an 800 x 1280 PNG and exit; needs --after\n"
-           "  --after SECONDS        game time to run before the screenshot (fixed 1/60 s\n"
-           "                         frames, as fast as the machine goes)\n"
-           "  --frame-stats          print the CPU time per frame on exit: median,\n"
-           "                         99th percentile, maximum\n"
-           "\n"
-           "Keys: Escape is the phone's back key. Without a display, run it with\n"
-           "SDL_VIDEODRIVER=offscreen (or dummy) or under xvfb-run.\n";
+    static const std::string text = [] {
+        std::string screens;
+        for (const StartScreens::Entry& e : StartScreens::all())
+            screens += "                           " + std::string(e.name) + ": " + e.about + "\n";
+        return std::string(
+                   "orblix: the Orblix puzzle game in a desktop window.\n"
+                   "\n"
+                   "Usage: orblix [flags]\n"
+                   "  --help                 this text\n"
+                   "  --data-dir DIR         folder of the saved game (default: $ORBLIX_DATA_DIR,\n"
+                   "                         else $XDG_DATA_HOME/orblix or ~/.local/share/orblix)\n"
+                   "  --level N              start on the puzzle screen of level index N (0 to "
+                   "290;\n"
+                   "                         the player sees N + 1)\n"
+                   "  --screen NAME          open the named screen after launch, one of:\n") +
+               screens +
+               std::string(
+                   "  --seed S               seeded random source (the same boards every run)\n"
+                   "  --screenshot FILE      save the frame as an 800 x 1280 PNG and exit; needs "
+                   "--after\n"
+                   "  --after SECONDS        game time to run before the screenshot (fixed 1/60 s\n"
+                   "                         frames, as fast as the machine goes)\n"
+                   "  --frame-stats          print the CPU time per frame on exit: median,\n"
+                   "                         99th percentile, maximum\n"
+                   "\n"
+                   "Keys: Escape is the phone's back key. Without a display, run it with\n"
+                   "SDL_VIDEODRIVER=offscreen (or dummy) or under xvfb-run.\n");
+    }();
+    return text.c_str();
 }
 
 std::optional<DesktopOptions> parseDesktopOptions(int argc, const char* const* argv,
@@ -94,6 +107,13 @@ std::optional<DesktopOptions> parseDesktopOptions(int argc, const char* const* a
                 return std::nullopt;
             }
             o.level = static_cast<int>(n);
+        } else if (flag == "--screen") {
+            if (!value(v)) return std::nullopt;
+            if (!StartScreens::exists(v)) {
+                error = "--screen takes a screen name (see --help), not '" + v + "'";
+                return std::nullopt;
+            }
+            o.screen = v;
         } else if (flag == "--seed") {
             uint64_t s = 0;
             if (!value(v)) return std::nullopt;
@@ -128,6 +148,10 @@ std::optional<DesktopOptions> parseDesktopOptions(int argc, const char* const* a
     }
     if (o.screenshot.empty() && sawAfter) {
         error = "--after goes with --screenshot FILE";
+        return std::nullopt;
+    }
+    if (o.level && !o.screen.empty()) {
+        error = "--level and --screen each choose the first screen: give one of them";
         return std::nullopt;
     }
     return o;

@@ -9,6 +9,7 @@ struct DesktopOptions {
     bool help = false;
     std::string dataDir;          // "" : the game's own data folder
     std::optional<int> level;     // level index to start on (0 .. 290)
+    std::string screen;           // screen to open by name, "" for the normal start
     std::optional<uint64_t> seed; // seeded random source
     std::string screenshot;       // PNG to save, "" for none
     double after = 0;             // seconds of game time before the screenshot

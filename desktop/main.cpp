@@ -5,6 +5,7 @@
 // and runs the first scene; minimising and restoring go to the
 // application's background and foreground hooks.
 #include "app/AppDelegate.h"
+#include "app/StartScreens.h"
 #include "desktop/DesktopOptions.h"
 #include "engine/Director.h"
 #include "engine/KeyValueStore.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv)
         return 1;
     }
     if (options->level) Orblixlevel::startLevel(*options->level);
+    if (!options->screen.empty()) StartScreens::open(options->screen);
 
     eng::SdlRunLoop loop(window, world);
     loop.setBackgroundHooks([&app] { app.applicationDidEnterBackground(); },

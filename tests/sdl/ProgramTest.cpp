@@ -92,6 +92,9 @@ TEST_F(ProgramTest, MistakenFlagsAreRefusedWithAReason)
         {"--screenshot", "a.png", "--after", "inf"},
         {"--data-dir", ""},
         {"--fullscreen"},
+        {"--screen", "nowhere"},
+        {"--screen"},
+        {"--screen", "menu", "--level", "2"},
     };
     for (const auto& args : cases) {
         std::string joined;
@@ -126,6 +129,46 @@ TEST_F(ProgramTest, ScreenshotsOfTheStartScreensAndOfALevel)
     SurfacePtr again = screenshot("again", {"--seed", "5", "--level", "3", "--after", "2"});
     ASSERT_TRUE(again);
     EXPECT_EQ(differing(level.get(), again.get()), 0u);
+}
+
+// The screens --help lists under --screen ("    name: what it is").
+std::vector<std::string> namedScreens(const std::string& help)
+{
+    std::vector<std::string> names;
+    const size_t start = help.find("--screen NAME");
+    size_t line = help.find('\n', start);
+    while (start != std::string::npos && line != std::string::npos) {
+        const size_t end = help.find('\n', line + 1);
+        const std::string text = help.substr(line + 1, end - line - 1);
+        const size_t colon = text.find(": ");
+        if (text.rfind("    ", 0) != 0 || text.find("--") != std::string::npos ||
+            colon == std::string::npos)
+            break;
+        names.push_back(
+            text.substr(text.find_first_not_of(' '), colon - text.find_first_not_of(' ')));
+        line = end;
+    }
+    return names;
+}
+
+TEST_F(ProgramTest, EveryNamedScreenOpens)
+{
+    const std::vector<std::string> names = namedScreens(run({"--help"}).output);
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[0], "menu");
+    EXPECT_EQ(names[1], "levels");
+    std::vector<SurfacePtr> shots;
+    for (const std::string& name : names) {
+        shots.push_back(
+            screenshot("screen-" + name, {"--seed", "5", "--screen", name, "--after", "0.6"}));
+        ASSERT_TRUE(shots.back()) << name;
+        EXPECT_GT(distinctColours(shots.back().get()), 500u) << name;
+    }
+    // Each name opens a screen of its own.
+    for (size_t a = 0; a < shots.size(); ++a)
+        for (size_t b = a + 1; b < shots.size(); ++b)
+            EXPECT_GT(compareImages(shots[a].get(), shots[b].get(), 24).differing, 800u * 1280 / 20)
+                << names[a] << " and " << names[b];
 }
 
 TEST_F(ProgramTest, FrameStatsArePrintedOnExit)
