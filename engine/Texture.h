@@ -27,9 +27,14 @@ private:
     Size size_;
 };
 
-// Reads width and height from a PNG or JPEG header, validating the PNG's
-// structure; false for anything else or anything broken.
+// Reads width and height from a PNG's signature and header chunk (its CRC
+// checked) or a JPEG's first frame header; false for anything else or a
+// broken header. The rest of the file is not read.
 bool readImageSize(const std::string& path, int& width, int& height);
+// Reads the whole file: true for a PNG whose every chunk is sound and in
+// its place (each CRC, the palette, the data, the end) or a JPEG with a
+// frame header. What a decoder is given only after this.
+bool checkImageFile(const std::string& path);
 
 class TextureCache {
 public:
