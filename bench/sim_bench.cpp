@@ -102,6 +102,24 @@ std::string simProgram()
     return (self.parent_path() / "orblix-sim").string();
 }
 
+// Runs `words` as a program with its output dropped; true when it exits 0.
+bool runQuietly(std::vector<std::string> words)
+{
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    int status = 0;
+    return failed == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
 // The same games, each one `orblix-sim play` started, run and waited for:
 // what a script that plays game by game sees.
 void BM_HintBotSpreadProgram(benchmark::State& state)
@@ -119,22 +137,8 @@ void BM_HintBotSpreadProgram(benchmark::State& state)
     int64_t moves = 0;
     for (auto _ : state) {
         const sim::GameConfig config = spreadGame(game % std::size(kSpread), false);
-        const std::string level = std::to_string(config.level);
-        std::vector<std::string> words{program, "play", "--level", level, "--seed", "1"};
-        std::vector<char*> argv;
-        for (std::string& w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init(&quiet);
-        posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        const int failed =
-            posix_spawn(&pid, program.c_str(), &quiet, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&quiet);
-        int status = 0;
-        if (failed != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-            WEXITSTATUS(status) != 0) {
+        if (!runQuietly(
+                {program, "play", "--level", std::to_string(config.level), "--seed", "1"})) {
             state.SkipWithError("orblix-sim play failed");
             break;
         }
@@ -145,6 +149,26 @@ void BM_HintBotSpreadProgram(benchmark::State& state)
         benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HintBotSpreadProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Starting a program that does nothing: /bin/true (program:0) and
+// `orblix-sim --help` (program:1), whose difference is the simulator's
+// own start-up (loading, binding symbols, static set-up).
+void BM_ProgramStart(benchmark::State& state)
+{
+    const std::string program = state.range(0) ? simProgram() : "/bin/true";
+    for (auto _ : state) {
+        if (!runQuietly({program, "--help"})) {
+            state.SkipWithError("the program failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ProgramStart)
+    ->ArgNames({"program"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // One move of the hint pair (the first accepted swap when the pair is
 // empty), from the touch to the settled board, the level's limit lifted.
