@@ -13,12 +13,14 @@
 #include "engine/Scheduler.h"
 #include "engine/Texture.h"
 
+#include <atomic>
 #include <filesystem>
 #include <system_error>
 
 namespace eng {
 namespace {
 World* gCurrent = nullptr;
+std::atomic<uint64_t> gLastSerial{0};
 
 std::unique_ptr<KeyValueStore> openStore(const WorldOptions& options,
                                          std::shared_ptr<DataFolderLock>& lock)
@@ -42,7 +44,8 @@ std::unique_ptr<KeyValueStore> openStore(const WorldOptions& options,
 }
 } // namespace
 
-World::World(const WorldOptions& options) : options_(options), previous_(gCurrent)
+World::World(const WorldOptions& options)
+    : options_(options), serial_(++gLastSerial), previous_(gCurrent)
 {
     // Current from the start: services built below may ask for the world.
     gCurrent = this;

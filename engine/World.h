@@ -70,9 +70,12 @@ public:
     // Sees every value randomU32() draws in this world (empty: none).
     std::function<void(uint32_t)>& randomObserver() { return randomObserver_; }
     const WorldOptions& options() const { return options_; }
+    // Different for every world made in this process (never 0).
+    uint64_t serial() const { return serial_; }
 
 private:
     WorldOptions options_;
+    uint64_t serial_;
     std::function<void(uint32_t)> randomObserver_;
     World* previous_;
     std::unique_ptr<AudioBackend> audioBackend_;
