@@ -4,6 +4,7 @@
 #include "engine/Scene.h"
 #include "ui/OrblixMenu.h"
 #include "ui/Orblixlevel.h"
+#include "ui/PurchaseDialogs.h"
 
 #include <functional>
 
@@ -19,12 +20,31 @@ void replaceWith(const eng::RefPtr<eng::Scene>& scene)
     eng::Director::getInstance()->replaceScene(scene);
 }
 
+// The main menu with a dialog opened over it by `open`.
+void menuWith(void (*open)(OrblixMenu&))
+{
+    eng::RefPtr<OrblixMenu> menu = OrblixMenu::create();
+    eng::RefPtr<eng::Scene> scene = eng::Scene::create();
+    if (!menu) return replaceWith(scene);
+    scene->addChild(menu);
+    replaceWith(scene);
+    open(*menu);
+}
+
 // One row per screen; a new screen adds its row here.
 const std::vector<Screen>& screens()
 {
     static const std::vector<Screen> table = {
         {{"menu", "the main menu"}, [] { replaceWith(OrblixMenu::scene()); }},
         {{"levels", "level select"}, [] { replaceWith(Orblixlevel::scene()); }},
+        {{"buy-life", "the menu with the buy-life dialog"},
+         [] { menuWith([](OrblixMenu& m) { PurchaseDialogs::openLifeDialog(m); }); }},
+        {{"buy-coins", "the menu with the buy-coins dialog"},
+         [] { menuWith([](OrblixMenu& m) { PurchaseDialogs::openCoinDialog(m); }); }},
+        {{"referral-invite", "the menu with the referral invitation"},
+         [] { menuWith([](OrblixMenu& m) { PurchaseDialogs::openReferralDialog(m, 1); }); }},
+        {{"referral-bonus", "the menu with the referral bonus"},
+         [] { menuWith([](OrblixMenu& m) { PurchaseDialogs::openReferralDialog(m, 2); }); }},
     };
     return table;
 }

@@ -63,9 +63,10 @@ void ExitLayer::getReferralScreenLayer(GraphicsBase* parent, int type)
         return;
     }
     addButton(w / 2 - 94, h - 220, "ok.png", [this](eng::Ref* s) { credtiBonus(s); });
-    addLabel(w / 2, h / 2 - 110,
-             textf("You have got Referral Bonus %d %s !", data->referralBonus, "Coins"), fontName,
-             U);
+    // Wrapped within the panel: at this size the line is wider than the box.
+    addFontLabel(w / 2, h / 2 - 110,
+                 textf("You have got Referral Bonus %d %s !", data->referralBonus, "Coins"),
+                 fontName, U, eng::Size(650, 0), 1);
     javaInvoke::SpeakOut("You got referral bonus");
 }
 

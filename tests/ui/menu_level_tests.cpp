@@ -1,7 +1,7 @@
 // The main menu and level select as far as the spine runs them: the way
 // from the menu's play button through level select to the puzzle, the
 // rows of levels with their stars and locks, and the menu's rank and rating.
-#include "tests/app/SpineFixture.h"
+#include "tests/ui/ScreenFixture.h"
 
 #include "app/SplashScene.h"
 #include "app/gameData.h"
@@ -17,29 +17,8 @@
 
 namespace {
 
-class ScreensTest : public SpineTest {
+class ScreensTest : public ScreenTest {
 protected:
-    template <class Screen> Screen* show()
-    {
-        auto layer = Screen::create();
-        if (!layer) return nullptr;
-        auto scene = eng::Scene::create();
-        scene->addChild(layer);
-        if (runner().director().getRunningScene())
-            runner().director().replaceScene(scene);
-        else
-            runner().director().runWithScene(scene);
-        runner().step();
-        return layer.get();
-    }
-
-    std::string screen()
-    {
-        eng::Scene* scene = runner().director().getRunningScene();
-        if (!scene || scene->getChildren().empty()) return "";
-        return scene->getChildren().front()->typeName();
-    }
-
     void tapNode(const eng::Node* node) { runner().tap(eng::HeadlessRunner::worldCenter(node)); }
 };
 
