@@ -2,6 +2,7 @@
 
 #include "engine/Director.h"
 #include "engine/Scene.h"
+#include "online/LeaderboardScene.h"
 #include "ui/OrblixMenu.h"
 #include "ui/Orblixlevel.h"
 
@@ -19,12 +20,30 @@ void replaceWith(const eng::RefPtr<eng::Scene>& scene)
     eng::Director::getInstance()->replaceScene(scene);
 }
 
+// The leaderboard pushed over the main menu, as the menu's button does; its
+// layer, or nullptr.
+LeaderboardScene* pushLeaderboard()
+{
+    replaceWith(OrblixMenu::scene());
+    eng::RefPtr<eng::Scene> scene = LeaderboardScene::scene();
+    eng::Director::getInstance()->pushScene(scene);
+    for (const auto& child : scene->getChildren())
+        if (auto* board = dynamic_cast<LeaderboardScene*>(child.get())) return board;
+    return nullptr;
+}
+
 // One row per screen; a new screen adds its row here.
 const std::vector<Screen>& screens()
 {
     static const std::vector<Screen> table = {
         {{"menu", "the main menu"}, [] { replaceWith(OrblixMenu::scene()); }},
         {{"levels", "level select"}, [] { replaceWith(Orblixlevel::scene()); }},
+        {{"leaderboard", "the leaderboard over the main menu"}, [] { pushLeaderboard(); }},
+        {{"login", "the login dialog over the leaderboard"},
+         [] {
+             if (LeaderboardScene* board = pushLeaderboard())
+                 board->openLoginDialog(LeaderboardScene::kSyncProfile);
+         }},
     };
     return table;
 }
