@@ -82,3 +82,10 @@ std::string ServerSettings::credential()
 {
     return setting("ORBLIX_SERVER_CREDENTIAL", "credential", validCredential);
 }
+
+bool ServerSettings::plainHttp()
+{
+    const std::string value =
+        setting("ORBLIX_SERVER_PLAIN_HTTP", "plainhttp", [](const std::string&) { return true; });
+    return value == "1" || value == "yes" || value == "true";
+}

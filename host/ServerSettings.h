@@ -16,6 +16,9 @@ class ServerSettings {
 public:
     static std::string hostName();
     static std::string credential();
+    // Plain HTTP even to a server that is not on the loopback
+    // (ORBLIX_SERVER_PLAIN_HTTP, or "plainhttp=1" in the file).
+    static bool plainHttp();
     // The settings file that is read when the environment sets nothing.
     static std::string configPath();
 };
