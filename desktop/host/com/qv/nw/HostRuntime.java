@@ -21,6 +21,12 @@ public final class HostRuntime {
         return MainThread.exitRequested();
     }
 
+    /** The address a request for `path` goes to now, or "" when none. */
+    public static String serverAddress(String path) {
+        java.net.URI address = ServerRequests.address(path);
+        return address == null ? "" : address.toString();
+    }
+
     /** Log lines since the last take, oldest first. */
     public static String[] takeLog() {
         return HostLog.takeLines();

@@ -2,6 +2,7 @@ package com.qv.nw;
 
 import java.net.ConnectException;
 import java.net.URI;
+import java.net.URISyntaxException;
 import java.net.http.HttpClient;
 import java.net.http.HttpRequest;
 import java.net.http.HttpResponse;
@@ -36,10 +37,8 @@ final class ServerRequests {
             fail(command, "No game server is set up");
             return;
         }
-        URI address;
-        try {
-            address = URI.create(scheme(host) + "://" + host + (path.startsWith("/") ? "" : "/") + path);
-        } catch (IllegalArgumentException e) {
+        URI address = address(path);
+        if (address == null) {
             fail(command, "The game server's address is not valid");
             return;
         }
@@ -65,6 +64,19 @@ final class ServerRequests {
                     });
         } catch (RuntimeException e) {
             fail(command, "The request could not be sent");
+        }
+    }
+
+    /** Where a request for `path` goes; null when no server is set up or its address is not valid. */
+    static URI address(String path) {
+        String host = HostSettings.text("server.host");
+        if (host.isEmpty()) return null;
+        try {
+            URI uri = new URI(scheme(host) + "://" + host + (path.startsWith("/") ? "" : "/") + path);
+            // The setting names a server, nothing more: no user part, no path of its own.
+            return uri.getHost() != null && uri.getRawUserInfo() == null ? uri : null;
+        } catch (URISyntaxException e) {
+            return null;
         }
     }
 
