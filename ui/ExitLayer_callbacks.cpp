@@ -42,6 +42,7 @@ void ExitLayer::okCallback(eng::Ref* sender)
     if (dialogType == kSettings) {
         gameData* data = gameData::getData();
         eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
+        eng::KeyValueStore::Batch settings(*store); // the volumes and the record, as one
         if (musicSlider) data->musicVol = musicSlider->getValue();
         if (effectSlider) data->effectVol = effectSlider->getValue();
         store->setFloatForKey("musicvol", data->musicVol);
