@@ -9,6 +9,7 @@
 #include "engine/Scene.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "puzzle/Orblixgamescene.h"
+#include "puzzle/StartPuzzleScreen.h"
 #include "tools/sim/BotBoard.h"
 #include "tools/sim/SimGame.h"
 
@@ -179,12 +180,8 @@ void BM_HintMoveToRest(benchmark::State& state)
     eng::HeadlessRunner runner(options);
     runner.setDrawing(state.range(1) != 0);
     runner.world().files().setSearchPaths({"gfx", "ads1"});
-    resetRunState();
-    gameData::getData()->currentLevel = static_cast<int>(state.range(0));
-    eng::RefPtr<Orblixgamescene> screen = Orblixgamescene::create();
-    eng::RefPtr<eng::Scene> scene = eng::Scene::create();
-    scene->addChild(screen);
-    runner.director().runWithScene(scene);
+    eng::RefPtr<Orblixgamescene> screen =
+        startPuzzleScreen(runner.director(), static_cast<int>(state.range(0)));
     runner.step();
     auto limitless = [] {
         gameData::getData()->movesLeft = 1 << 30;
@@ -230,8 +227,6 @@ void BM_HintMoveToRest(benchmark::State& state)
     runner.director().end();
     runner.director().applyPendingSceneChanges();
     screen.reset();
-    scene.reset();
-    resetRunState();
 }
 BENCHMARK(BM_HintMoveToRest)
     ->ArgNames({"level", "draw"})

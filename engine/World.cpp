@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Random.h"
+#include "engine/RunState.h"
 #include "engine/Scheduler.h"
 #include "engine/Texture.h"
 
@@ -19,7 +20,8 @@
 
 namespace eng {
 namespace {
-World* gCurrent = nullptr;
+thread_local World* gCurrent = nullptr;
+std::atomic<RunStateMaker> gRunStateMaker{nullptr};
 std::atomic<uint64_t> gLastSerial{0};
 
 std::unique_ptr<KeyValueStore> openStore(const WorldOptions& options,
@@ -62,6 +64,7 @@ World::World(const WorldOptions& options)
     scheduler_ = std::make_unique<Scheduler>();
     actions_ = std::make_unique<ActionManager>();
     director_ = std::make_unique<Director>();
+    if (RunStateMaker make = gRunStateMaker.load()) runState_ = make();
 }
 
 World::~World()
@@ -71,6 +74,7 @@ World::~World()
     World* self = gCurrent;
     gCurrent = this;
     director_.reset();
+    runState_.reset();
     actions_.reset();
     scheduler_.reset();
     events_.reset();
@@ -88,6 +92,16 @@ World::~World()
 World* World::current()
 {
     return gCurrent;
+}
+
+void setRunStateMaker(RunStateMaker maker)
+{
+    gRunStateMaker.store(maker);
+}
+
+RunStateMaker runStateMaker()
+{
+    return gRunStateMaker.load();
 }
 
 void World::setAudioBackend(std::unique_ptr<AudioBackend> backend)
