@@ -9,10 +9,6 @@
 #include "puzzle/LevelGoal.h"
 #include "puzzle/LevelTarget.h"
 
-namespace {
-constexpr int kLevelCount = 291;
-} // namespace
-
 eng::RefPtr<LevelTarget> Orblixgamescene::getLevelTarget(int level)
 {
     // An index outside the table has no goal; the limits are left as they are.
@@ -71,7 +67,7 @@ bool Orblixgamescene::init()
     // 5. The level and its goal.
     gameData* data = gameData::getData();
     levelIndex = data->currentLevel;
-    if (levelIndex < 0 || levelIndex >= kLevelCount) levelIndex = 0;
+    if (!Gamelogic::isValidLevel(levelIndex)) levelIndex = 0;
     levelGoal = getLevelTarget(levelIndex);
     dropCount = 2;
     const int* rec = Gamelogic::Rules[levelIndex];
@@ -138,7 +134,7 @@ void Orblixgamescene::fillPictureLists()
 
 bool Orblixgamescene::isSecondLimited() const
 {
-    return gameType == 2 || gameType == 4 || gameType == 7 || gameType == 9;
+    return Gamelogic::isSecondLimited(gameType);
 }
 
 void Orblixgamescene::scheduleCascadeCheck(float interval)

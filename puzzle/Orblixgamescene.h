@@ -23,6 +23,7 @@
 #include "engine/Sprite.h"
 #include "puzzle/Board.h"
 #include "puzzle/BoardLayout.h"
+#include "puzzle/Gamelogic.h"
 #include "puzzle/OrblixgamesceneRecords.h"
 #include "ui/GraphicsBase.h"
 
@@ -288,8 +289,8 @@ public:
     // The cell whose touch rectangle holds the screen point, first in
     // reading order; false when none does.
     bool cellAt(int x, int y, int& row, int& col) const;
-    bool isPearlLevel() const { return gameType == 6 || gameType == 7; }
-    bool isBringDownLevel() const { return gameType == 8 || gameType == 9; }
+    bool isPearlLevel() const { return Gamelogic::isPearlType(gameType); }
+    bool isBringDownLevel() const { return Gamelogic::isBringDownType(gameType); }
     bool isSecondLimited() const;
     // Schedules the cascade check `interval` from now (a pending one starts over).
     void scheduleCascadeCheck(float interval);

@@ -20,6 +20,7 @@
 #include "engine/Random.h"
 #include "engine/World.h"
 #include "host/javaInvoke.h"
+#include "puzzle/Gamelogic.h"
 #include "puzzle/LevelTarget.h"
 #include "ui/ExitLayer.h"
 #include "ui/Orblixlevel.h"
@@ -140,7 +141,7 @@ void Orblixgamescene::buildTargetBar()
             0.55f * kU);
         x += 200;
     }
-    targetBar->setVisible(gameType != 1 && gameType != 2);
+    targetBar->setVisible(!Gamelogic::isScoreOnly(gameType));
 }
 
 void Orblixgamescene::buildBoosters()

@@ -24,10 +24,6 @@ std::string formatInt(const char* fmt, int v)
     return text;
 }
 
-bool isMoveLimited(int type)
-{
-    return type == 1 || type == 3 || type == 6 || type == 8;
-}
 } // namespace
 
 void Orblixgamescene::computeScore(int count, int colour, int code, int row, int col)
@@ -60,7 +56,7 @@ void Orblixgamescene::updateScore(int what)
 {
     gameData* data = gameData::getData();
     if (what == 1) {
-        if (!isMoveLimited(gameType)) return;
+        if (!Gamelogic::isMoveLimited(gameType)) return;
         if (data->movesLeft > 0) --data->movesLeft;
         if (limitLabel) limitLabel->setString(formatInt("%d", data->movesLeft));
         return;
@@ -97,7 +93,7 @@ void Orblixgamescene::updateTimeCallback(float dt)
 bool Orblixgamescene::isGameOver() const
 {
     const gameData* data = gameData::getData();
-    return isMoveLimited(gameType) ? data->movesLeft <= 0 : data->timeLeft <= 0;
+    return Gamelogic::isMoveLimited(gameType) ? data->movesLeft <= 0 : data->timeLeft <= 0;
 }
 
 void Orblixgamescene::showResultCallback(float dt)
@@ -115,15 +111,15 @@ void Orblixgamescene::showResultCallback(float dt)
 
     winBonus = 0;
     gameData* data = gameData::getData();
-    const int limit = isMoveLimited(gameType) ? data->movesLeft : data->timeLeft;
+    const int limit = Gamelogic::isMoveLimited(gameType) ? data->movesLeft : data->timeLeft;
     if (limit > 0) return;
     // A check left over from the turn before sees the moves a new turn just
     // used up: the level is decided when that turn settles, with all its
     // points. (Seconds that run out mid-turn decide at once.)
-    if (isMoveLimited(gameType) && turnInProgress) return;
+    if (Gamelogic::isMoveLimited(gameType) && turnInProgress) return;
 
     gameStatus = levelScore < targetScore ? 2 : 1;
-    if (gameStatus == 1 && gameType != 1 && gameType != 2) {
+    if (gameStatus == 1 && !Gamelogic::isScoreOnly(gameType)) {
         for (const eng::RefPtr<BallTarget>& t : targets)
             if (t->collected < t->needed) gameStatus = 2;
     }

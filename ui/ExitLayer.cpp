@@ -2,6 +2,7 @@
 #include "ui/ExitLayer.h"
 
 #include "engine/World.h"
+#include "puzzle/Gamelogic.h"
 #include "puzzle/LevelTarget.h"
 #include "puzzle/Orblixgamescene.h"
 
@@ -102,7 +103,8 @@ std::string ExitLayer::textf(const char* format, ...)
 
 std::string ExitLayer::targetPicture(int gameType, const BallTarget& target, size_t index)
 {
-    const bool byPosition = gameType >= 6 && gameType <= 9; // pearls and pieces
+    const bool byPosition =
+        Gamelogic::isPearlType(gameType) || Gamelogic::isBringDownType(gameType);
     const std::vector<std::string>& list =
         byPosition ? Orblixgamescene::perlList : Orblixgamescene::Balltype;
     const size_t entry = byPosition ? index : static_cast<size_t>(target.type);

@@ -7,6 +7,7 @@
 #include "engine/KeyValueStore.h"
 #include "engine/World.h"
 #include "host/javaInvoke.h"
+#include "puzzle/Gamelogic.h"
 #include "puzzle/LevelTarget.h"
 #include "puzzle/Orblixgamescene.h"
 
@@ -83,7 +84,7 @@ void ExitLayer::getPopupScreenLayer(int type, float score, float target, const i
         close->setScale(1.2f);
 
     const eng::RefPtr<LevelTarget> goal = playedGoal();
-    const bool collects = goal->gameType != 1 && goal->gameType != 2 && !goal->targets.empty();
+    const bool collects = !Gamelogic::isScoreOnly(goal->gameType) && !goal->targets.empty();
     const int frozen = goal->iceCount;
     float y = h / 2 - 50;
     if (collects && frozen > 0) {
