@@ -1,6 +1,7 @@
 // The puzzle screen's construction, level start and level goal.
 #include "puzzle/Orblixgamescene.h"
 
+#include "app/Notifications.h"
 #include "app/gameData.h"
 #include "app/gameSound.h"
 #include "engine/NotificationCenter.h"
@@ -114,7 +115,7 @@ bool Orblixgamescene::init()
     // 13. Purchases of moves or seconds.
     eng::World::current()->notifications().addObserver(
         this, [this](const eng::NotificationCenter::Object& o) { InventoryUpdateNotification(o); },
-        "updateinventory");
+        notify::kUpdateInventory);
 
     // 14. Touches.
     touchListener_ = eng::TouchListener::create();

@@ -283,6 +283,8 @@ public:
     static constexpr const char* kHintPulseKey = "scalecontinue";
     static constexpr const char* kReshuffleRetryKey = "taketimeforrearrenge";
     static constexpr const char* kBottomRefillKey = "Setballs";
+    static constexpr const char* kTutorialNoticeKey = "scriptmove";
+    static constexpr const char* kTutorialHandKey = "showhandsprite";
 
     // Where a cell's ball stands when at rest, in board-layer coordinates.
     eng::Vec2 cellCentre(int row, int col) const;

@@ -11,6 +11,7 @@
 // nodes in engine coordinates (their centre, y up).
 #include "puzzle/Orblixgamescene.h"
 
+#include "app/Notifications.h"
 #include "app/gameData.h"
 #include "app/gameSound.h"
 #include "engine/Actions.h"
@@ -232,7 +233,7 @@ void Orblixgamescene::showGoalNotice()
                               formatInt("Obtain Score %d Points", targetScore), 0.7f * kU);
     messageLine2 = addBMLabel(static_cast<float>(screenWidth) / 2, b + 120,
                               formatInt("in %d", limit) + suffix, 0.7f * kU);
-    scheduleOnce([this](float dt) { scriptmove(dt); }, "scriptmove", 1.8f);
+    scheduleOnce([this](float dt) { scriptmove(dt); }, kTutorialNoticeKey, 1.8f);
 }
 
 // ---- options menu ----
@@ -344,7 +345,7 @@ void Orblixgamescene::chosebutton(eng::Ref* sender)
         break;
     }
     case 3: {
-        notifications().removeObserver(this, "updateinventory");
+        notifications().removeObserver(this, notify::kUpdateInventory);
         eng::RefPtr<eng::Scene> scene = eng::Scene::create();
         if (eng::RefPtr<Orblixlevel> levels = Orblixlevel::create()) scene->addChild(levels);
         eng::Director::getInstance()->replaceScene(scene);

@@ -1,6 +1,7 @@
 // Creation, modal touches, closing and the helpers the dialog screens share.
 #include "ui/ExitLayer.h"
 
+#include "app/Notifications.h"
 #include "engine/World.h"
 #include "puzzle/Gamelogic.h"
 #include "puzzle/LevelTarget.h"
@@ -76,8 +77,8 @@ void ExitLayer::uncoverParent()
 void ExitLayer::closeDialog()
 {
     const eng::RefPtr<ExitLayer> keep(this); // the parent may hold the last reference
-    notifications().removeObserver(this, "inapprecieved");
-    notifications().removeObserver(this, "assigninappads");
+    notifications().removeObserver(this, notify::kInAppReceived);
+    notifications().removeObserver(this, notify::kAdReward);
     unscheduleAllCallbacks();
     GraphicsBase* parent = parentLayer;
     if (parent) parent->dialogShown = hasOtherDialog(parent, this);

@@ -2,6 +2,7 @@
 // or what a failed level missed and the offer to buy moves or seconds.
 #include "ui/ExitLayer.h"
 
+#include "app/Notifications.h"
 #include "app/gameData.h"
 #include "engine/Actions.h"
 #include "engine/KeyValueStore.h"
@@ -131,7 +132,7 @@ void ExitLayer::getPopupScreenLayer(int type, float score, float target, const i
 
     eng::World::current()->notifications().addObserver(
         this, [this](const eng::NotificationCenter::Object& o) { assignInAppAdIncentive(o); },
-        "assigninappads");
+        notify::kAdReward);
     showWheelOfFortune();
     javaInvoke::SpeakOut(failed.c_str());
 }
