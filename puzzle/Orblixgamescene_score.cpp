@@ -6,6 +6,7 @@
 #include "app/gameData.h"
 #include "engine/Actions.h"
 #include "engine/KeyValueStore.h"
+#include "engine/TextFormat.h"
 #include "puzzle/Gamelogic.h"
 #include "puzzle/LevelTarget.h"
 
@@ -16,13 +17,6 @@
 namespace {
 constexpr float kU = GraphicsBase::U;
 constexpr float kBonusMoveInterval = 0.08f;
-
-std::string formatInt(const char* fmt, int v)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, fmt, v);
-    return text;
-}
 
 } // namespace
 
@@ -48,7 +42,7 @@ void Orblixgamescene::computeScore(int count, int colour, int code, int row, int
         const BackGroundimage* tile = board[row][col]->tile.get();
         showMessageBubbleBM(static_cast<float>(tile->hitX),
                             static_cast<float>(screenHeight - tile->hitY - 100),
-                            formatInt("+%d", points), 0.9f * kU, 100);
+                            eng::textFormat("+%d", points), 0.9f * kU, 100);
     }
 }
 
@@ -58,15 +52,15 @@ void Orblixgamescene::updateScore(int what)
     if (what == 1) {
         if (!Gamelogic::isMoveLimited(gameType)) return;
         if (data->movesLeft > 0) --data->movesLeft;
-        if (limitLabel) limitLabel->setString(formatInt("%d", data->movesLeft));
+        if (limitLabel) limitLabel->setString(eng::textFormat("%d", data->movesLeft));
         return;
     }
     if (what == 3) {
-        if (limitLabel) limitLabel->setString(formatInt("%d", data->timeLeft));
+        if (limitLabel) limitLabel->setString(eng::textFormat("%d", data->timeLeft));
         return;
     }
-    if (targetLabel) targetLabel->setString(formatInt("%d", targetScore));
-    if (scoreLabel) scoreLabel->setString(formatInt("%d", levelScore));
+    if (targetLabel) targetLabel->setString(eng::textFormat("%d", targetScore));
+    if (scoreLabel) scoreLabel->setString(eng::textFormat("%d", levelScore));
     if (progressBar) {
         // Full at 2.5 times the target.
         double p = levelScore * 100.0 / (targetScore * 2.5);
@@ -105,7 +99,7 @@ void Orblixgamescene::showResultCallback(float dt)
         if (bonusMoveCount == 4 && winBonus >= 1)
             showMessageBubbleBMLong(static_cast<float>(screenWidth) / 2,
                                     static_cast<float>(screenHeight) / 2,
-                                    formatInt("Bonus Points: %d", winBonus), kU, 100);
+                                    eng::textFormat("Bonus Points: %d", winBonus), kU, 100);
         return;
     }
 
@@ -137,7 +131,7 @@ void Orblixgamescene::showResultCallback(float dt)
         // The ratio, the total score and the unlocked level go to disk in
         // one transaction: a crash leaves all of the win or none of it.
         const float ratio = static_cast<float>(levelScore) / static_cast<float>(targetScore);
-        const std::string key = formatInt("level%d", data->currentLevel);
+        const std::string key = eng::textFormat("level%d", data->currentLevel);
         eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
         eng::KeyValueStore::Batch win(*store);
         const float best = gameData::levelRatio(data->currentLevel);
@@ -259,5 +253,5 @@ void Orblixgamescene::InventoryUpdateNotification(const eng::NotificationCenter:
     const gameData* data = gameData::getData();
     if (limitLabel)
         limitLabel->setString(
-            formatInt("%d", isSecondLimited() ? data->timeLeft : data->movesLeft));
+            eng::textFormat("%d", isSecondLimited() ? data->timeLeft : data->movesLeft));
 }

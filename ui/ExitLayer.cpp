@@ -2,6 +2,7 @@
 #include "ui/ExitLayer.h"
 
 #include "app/Notifications.h"
+#include "engine/TextFormat.h"
 #include "engine/World.h"
 #include "puzzle/Gamelogic.h"
 #include "puzzle/LevelTarget.h"
@@ -94,10 +95,9 @@ int ExitLayer::starsForRatio(float ratio)
 
 std::string ExitLayer::textf(const char* format, ...)
 {
-    char text[256];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    std::string text = eng::textFormatV(format, args);
     va_end(args);
     return text;
 }
