@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -23,7 +24,7 @@ LogLevel levelFromEnvironment()
 }
 
 struct LogState {
-    LogLevel level = levelFromEnvironment();
+    std::atomic<LogLevel> level{levelFromEnvironment()}; // read by every thread that logs
     LogSink sink;
     std::mutex mutex; // helper threads (test servers) may log too
 };
@@ -60,7 +61,7 @@ void setLogLevel(LogLevel level)
 
 LogLevel logLevel()
 {
-    return state().level;
+    return state().level.load();
 }
 
 void setLogSink(LogSink sink)
@@ -72,7 +73,7 @@ void setLogSink(LogSink sink)
 void logMessage(LogLevel level, const char* tag, const char* fmt, ...)
 {
     LogState& s = state();
-    if (level < s.level || level == LogLevel::Silent) return;
+    if (level < s.level.load() || level == LogLevel::Silent) return;
 
     va_list args;
     va_start(args, fmt);
