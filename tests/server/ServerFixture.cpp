@@ -22,6 +22,8 @@ void ServerTest::SetUp()
 
 void ServerTest::TearDown()
 {
+    session_.reset();
+    database_.reset();
     game_.reset();
     server_.reset();
 }
@@ -34,10 +36,12 @@ void ServerTest::restartWith(const std::vector<std::string>& args)
 
 std::vector<std::string> ServerTest::rows(const std::string& sql)
 {
-    auto db = server::openDatabase(server_->database());
-    auto session = db->connect();
+    if (!session_) {
+        database_ = server::openDatabase(server_->database());
+        session_ = database_->connect();
+    }
     std::vector<std::string> out;
-    for (const server::SqlRow& row : session->run(sql)) {
+    for (const server::SqlRow& row : session_->run(sql)) {
         std::string line;
         for (std::size_t i = 0; i < row.values.size(); ++i)
             line += (i ? "|" : "") + row.values[i].value_or("NULL");

@@ -7,6 +7,7 @@
 //   TEST_P(ScoreTest, ...) { auto did = game().getDevKey().text("devid"); ... }
 #pragma once
 
+#include "server/Sql.h"
 #include "tests/server/GameRequests.h"
 #include "tests/support/ServerProcess.h"
 
@@ -34,6 +35,9 @@ protected:
 
 private:
     std::unique_ptr<testsupport::ServerProcess> server_;
+    // One connection for looking into the database, kept for the test.
+    std::unique_ptr<server::Database> database_;
+    std::unique_ptr<server::SqlSession> session_;
     std::unique_ptr<GameRequests> game_;
 };
 
