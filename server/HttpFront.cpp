@@ -154,11 +154,16 @@ int HttpFront::bind(std::string& error)
 
 bool HttpFront::run()
 {
-    return http_->listen_after_bind();
+    const bool served = http_->listen_after_bind();
+    finished_ = true;
+    return served;
 }
 
 void HttpFront::stop()
 {
+    // A stop asked for before the serving loop runs would be lost.
+    while (!http_->is_running() && !finished_)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     http_->stop();
 }
 

@@ -126,9 +126,15 @@ ServerProcess::ServerProcess(Config config) : config_(std::move(config))
         ownFolder_ = true;
     }
     database_ = config_.database.empty() ? "sqlite:" + sqlitePath() : config_.database;
-    credential_ = freshCredential();
-    std::ofstream(folder_ + "/credential") << credential_ << "\n";
+    if (!config_.defaults) {
+        credential_ = freshCredential();
+        std::ofstream(folder_ + "/credential") << credential_ << "\n";
+    }
     start();
+    if (config_.defaults) {
+        std::ifstream in(folder_ + "/server.credential");
+        std::getline(in, credential_);
+    }
 }
 
 ServerProcess::~ServerProcess()
@@ -144,10 +150,10 @@ bool ServerProcess::start(const std::vector<std::string>& moreArgs)
 {
     if (pid_ > 0) return true;
     const std::string program = std::string(ORBLIX_BIN_DIR) + "/orblix-server";
-    std::vector<std::string> args{
-        program,   "--listen",          "127.0.0.1:0",           "--db",
-        database_, "--credential-file", folder_ + "/credential", "--outbox",
-        outbox()};
+    std::vector<std::string> args{program, "--listen", "127.0.0.1:0"};
+    if (!config_.defaults)
+        args.insert(args.end(), {"--db", database_, "--credential-file", folder_ + "/credential",
+                                 "--outbox", outbox()});
     args.insert(args.end(), config_.args.begin(), config_.args.end());
     args.insert(args.end(), moreArgs.begin(), moreArgs.end());
     // Everything the child needs is made before fork: the child only

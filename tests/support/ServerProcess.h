@@ -32,6 +32,9 @@ public:
         std::string database;          // "" = sqlite: in the folder
         std::vector<std::string> args; // more command-line arguments
         std::string folder;            // "" = a new temporary folder, removed afterwards
+        // Only --listen: the server picks its database, credential and
+        // outbox in its data folder (the folder above) by itself.
+        bool defaults = false;
     };
 
     ServerProcess();
