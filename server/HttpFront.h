@@ -36,6 +36,7 @@ private:
     std::string credential_;
     std::unique_ptr<httplib::Server> http_;
     std::atomic<bool> finished_{false};
+    int listenSocket_ = -1;
 };
 
 } // namespace server

@@ -57,23 +57,6 @@ std::string freshCredential()
     return credential;
 }
 
-// The first line of `fd`, waiting at most the timeout.
-std::string readLine(int fd)
-{
-    std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0) continue;
-        char c;
-        const ssize_t n = ::read(fd, &c, 1);
-        if (n <= 0) break;
-        if (c == '\n') return line;
-        line += c;
-    }
-    return line;
-}
-
 } // namespace
 
 HttpReply httpPost(int port, const std::string& path, const std::string& body,
@@ -148,84 +131,26 @@ ServerProcess::~ServerProcess()
 
 bool ServerProcess::start(const std::vector<std::string>& moreArgs)
 {
-    if (pid_ > 0) return true;
-    const std::string program = std::string(ORBLIX_BIN_DIR) + "/orblix-server";
-    std::vector<std::string> args{program, "--listen", "127.0.0.1:0"};
+    if (running()) return true;
+    std::vector<std::string> args{"--listen", "127.0.0.1:0"};
     if (!config_.defaults)
         args.insert(args.end(), {"--db", database_, "--credential-file", folder_ + "/credential",
                                  "--outbox", outbox()});
     args.insert(args.end(), config_.args.begin(), config_.args.end());
     args.insert(args.end(), moreArgs.begin(), moreArgs.end());
-    // Everything the child needs is made before fork: the child only
-    // rewires its descriptors and executes.
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env{"ORBLIX_DATA_DIR=" + folder_};
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "ORBLIX_DATA_DIR=", 16) != 0) env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string logPath = folder_ + "/server.log";
-    const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    int out[2];
-    if (log < 0 || ::pipe2(out, O_CLOEXEC) != 0) {
-        if (log >= 0) ::close(log);
-        return false;
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(out[1], STDOUT_FILENO);
-        ::dup2(log, STDERR_FILENO);
-        ::execve(program.c_str(), argv.data(), envp.data());
-        ::_exit(127);
-    }
-    ::close(log);
-    ::close(out[1]);
-    if (child < 0) {
-        ::close(out[0]);
-        return false;
-    }
-    pid_ = child;
-    const std::string line = readLine(out[0]);
-    ::close(out[0]);
-    const auto colon = line.rfind(':');
-    port_ = line.rfind("orblix-server listening on ", 0) == 0 && colon != std::string::npos
-                ? std::atoi(line.c_str() + colon + 1)
-                : 0;
-    if (port_ <= 0) {
-        kill9();
-        return false;
-    }
-    return true;
+    child_ = std::make_unique<serverload::ServerChild>(
+        std::string(ORBLIX_BIN_DIR) + "/orblix-server", args, folder_, folder_ + "/server.log");
+    return child_->start();
 }
 
 int ServerProcess::stop()
 {
-    if (pid_ <= 0) return -1;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 200; ++i) {
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    kill9();
-    return -1;
+    return child_ ? child_->stop() : -1;
 }
 
 void ServerProcess::kill9()
 {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
+    if (child_) child_->kill9();
 }
 
 std::string ServerProcess::log() const
@@ -241,7 +166,7 @@ HttpReply ServerProcess::post(const std::string& path, const std::string& body,
 {
     std::vector<std::string> all{"VeldoAuth: Basic " + credential_};
     all.insert(all.end(), headers.begin(), headers.end());
-    return httpPost(port_, path, body, all);
+    return httpPost(port(), path, body, all);
 }
 
 } // namespace testsupport

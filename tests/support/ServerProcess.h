@@ -10,8 +10,9 @@
 // request, bounded by a 20 s timeout.
 #pragma once
 
-#include <sys/types.h>
+#include "server/load/ServerChild.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,9 @@ public:
     int stop();
     // SIGKILL and wait: a crash.
     void kill9();
-    bool running() const { return pid_ > 0; }
+    bool running() const { return child_ && child_->running(); }
 
-    int port() const { return port_; }
+    int port() const { return child_ ? child_->port() : 0; }
     const std::string& credential() const { return credential_; }
     const std::string& folder() const { return folder_; }
     std::string outbox() const { return folder_ + "/outbox"; }
@@ -71,8 +72,7 @@ private:
     bool ownFolder_ = false;
     std::string database_;
     std::string credential_;
-    pid_t pid_ = -1;
-    int port_ = 0;
+    std::unique_ptr<serverload::ServerChild> child_;
 };
 
 } // namespace testsupport
