@@ -12,6 +12,7 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth sox libsox-fmt-mp3 lame librsvg2-bin libcairo2-dev
   python3
+  libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql libsodium-dev libssl-dev openssl
 )
 
 missing=()

@@ -75,7 +75,9 @@ TEST(ServerCommandLine, WithNoSettingsItKeepsEverythingInTheDataFolder)
     ASSERT_TRUE(game.getDevKey().ok());
     ASSERT_TRUE(game.createAccount("A", "ann", "ann@example.org", "pw").ok());
     ASSERT_TRUE(game.recoverPwd("ann@example.org").ok());
-    EXPECT_TRUE(fs::exists(server.folder() + "/server.sqlite"));
+    ASSERT_TRUE(fs::exists(server.folder() + "/server.sqlite"));
+    ASSERT_EQ(::stat((server.folder() + "/server.sqlite").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_FALSE(fs::is_empty(server.folder() + "/outbox"));
 
     // A restart keeps the credential and the data.
