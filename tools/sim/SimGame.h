@@ -44,6 +44,13 @@ public:
     {
         (void)turn, (void)swap, (void)scene;
     }
+    // The level was decided while turn `turn` was under way: the seconds of
+    // a timed level ran out after its swap stood and before it settled.
+    // Its clearings may go on scoring; it never settles as a turn of play.
+    virtual void turnCutShort(int turn, const Swap& swap, const Orblixgamescene& scene)
+    {
+        (void)turn, (void)swap, (void)scene;
+    }
     // The result dialog is open (or the game was given up as stuck).
     virtual void levelEnded(const Orblixgamescene& scene, const GameResult& result)
     {
@@ -89,6 +96,9 @@ struct GameResult {
     std::vector<Swap> bonusMoves;        // the swaps the bonus moves started
     std::vector<std::string> violations; // one line per violation
     std::vector<std::string> notes;      // refused swaps and the like
+    // Why the store in `dataDir` is not saving ("" when it is); a store
+    // that cannot be used at the start leaves the game unplayed.
+    std::string storeProblem;
 };
 
 // Plays one game. `config.bot` must be one of botNames() unless a custom
