@@ -5,6 +5,7 @@
 // and runs the first scene; minimising and restoring go to the
 // application's background and foreground hooks.
 #include "app/AppDelegate.h"
+#include "app/SaveProblemNotice.h"
 #include "app/StartScreens.h"
 #include "desktop/DesktopOptions.h"
 #include "engine/Director.h"
@@ -83,6 +84,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "orblix: the window could not be opened: %s\n", SDL_GetError());
         return 1;
     }
+    // A store that cannot save (another game owns the folder, a full disk) is
+    // told on screen as well as in the log.
+    const auto saveNotice = eng::makeRef<SaveProblemNotice>();
+    saveNotice->watch();
     if (options->level) Orblixlevel::startLevel(*options->level);
     if (!options->screen.empty()) StartScreens::open(options->screen);
 
