@@ -8,6 +8,7 @@
 #include "app/SaveProblemNotice.h"
 #include "app/StartScreens.h"
 #include "desktop/DesktopOptions.h"
+#include "desktop/LeakReports.h"
 #include "engine/Director.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "orblix: the window could not be opened: %s\n", SDL_GetError());
         return 1;
     }
+    keepGraphicsLibrariesForLeakReports(); // loaded with the window
     // A store that cannot save (another game owns the folder, a full disk) is
     // told on screen as well as in the log.
     const auto saveNotice = eng::makeRef<SaveProblemNotice>();
