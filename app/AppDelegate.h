@@ -7,7 +7,8 @@
 //
 // Launch, in order: context attributes; a view "My Game" of 800 x 1280 when
 // the platform has none; search paths "gfx", the host's files folder,
-// "ads1"; design resolution 800 x 1280, exact fit; frame interval 1/60 s;
+// "ads1"; design resolution 800 x 1280, letterboxed at its own aspect ratio
+// on a screen of another shape; frame interval 1/60 s;
 // the first scene (the cross-ad screen while ads are on, else the splash).
 #pragma once
 

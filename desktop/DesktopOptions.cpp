@@ -45,6 +45,8 @@ const char* desktopUsage()
                    "goes)\n"
                    "  --frame-stats          print the CPU time per frame on exit: median,\n"
                    "                         99th percentile, maximum\n"
+                   "  --no-host              run without the desktop host: no server requests,\n"
+                   "                         speech, store, videos or sharing\n"
                    "\n"
                    "Keys: Escape is the phone's back key. Without a display, run it with\n"
                    "SDL_VIDEODRIVER=offscreen (or dummy) or under xvfb-run.\n");
@@ -82,6 +84,8 @@ std::optional<DesktopOptions> parseDesktopOptions(int argc, const char* const* a
             o.help = true;
         } else if (flag == "--frame-stats") {
             o.frameStats = true;
+        } else if (flag == "--no-host") {
+            o.noHost = true;
         } else if (flag == "--data-dir") {
             if (!value(v)) return std::nullopt;
             if (v.empty()) {

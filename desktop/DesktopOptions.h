@@ -17,6 +17,7 @@ struct DesktopOptions {
     std::string screenshot;       // PNG to save, "" for none
     double after = 0;             // seconds of game time before the screenshot
     bool frameStats = false;
+    bool noHost = false; // run without the desktop host (no Java machine)
 };
 
 // Reads argv; on a mistake (an unknown, stray or repeated flag, a number

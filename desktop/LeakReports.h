@@ -3,7 +3,7 @@
 // the process. SDL and Mesa unload them when the window closes, and a leak
 // inside a library that is gone is reported without a name, so it could
 // not be told apart from ours nor suppressed by the library's name (see
-// desktop/lsan.supp). In other builds this does nothing.
+// desktop/SanitizerDefaults.cpp). In other builds this does nothing.
 #pragma once
 
 void keepGraphicsLibrariesForLeakReports();

@@ -1,6 +1,7 @@
 #include "engine/Director.h"
 
 #include "engine/ActionManager.h"
+#include "engine/Letterbox.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/Scheduler.h"
@@ -35,14 +36,12 @@ void Director::setDesignResolutionSize(float w, float h)
 Vec2 Director::frameToDesign(Vec2 p) const
 {
     if (frameSize_.width <= 0 || frameSize_.height <= 0) return p;
-    return {p.x * designSize_.width / frameSize_.width,
-            (frameSize_.height - p.y) * designSize_.height / frameSize_.height};
+    return fitLetterbox(designSize_, frameSize_).toDesign(p, designSize_);
 }
 
 Vec2 Director::designToFrame(Vec2 p) const
 {
-    return {p.x * frameSize_.width / designSize_.width,
-            frameSize_.height - p.y * frameSize_.height / designSize_.height};
+    return fitLetterbox(designSize_, frameSize_).toOutput(p, designSize_);
 }
 
 // --- scenes ---

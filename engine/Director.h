@@ -30,13 +30,16 @@ public:
     static Director* getInstance();
 
     // --- view ---
-    Size getVisibleSize() const { return designSize_; } // exact fit: the whole design area
+    // The whole design area shows, letterboxed in a frame of another shape.
+    Size getVisibleSize() const { return designSize_; }
     Vec2 getVisibleOrigin() const { return Vec2(0, 0); }
     Size getWinSize() const { return designSize_; }
     void setDesignResolutionSize(float w, float h);
     Size getFrameSize() const { return frameSize_; } // window or screen pixels
     void setFrameSize(Size s) { frameSize_ = s; }
-    // Exact fit: design point from a frame pixel (origin top left, y down) and back.
+    // Design point from a frame pixel (origin top left, y down) and back,
+    // through the letterbox of the design in the frame (engine/Letterbox.h);
+    // a frame point in a bar maps outside the design area.
     Vec2 frameToDesign(Vec2 framePixel) const;
     Vec2 designToFrame(Vec2 designPoint) const;
     void setAnimationInterval(double seconds) { interval_ = seconds; }

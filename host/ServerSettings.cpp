@@ -91,6 +91,14 @@ bool validHostName(const std::string& value)
            number >= 1 && number <= 65535;
 }
 
+// The host part of a link: nothing that could start a path, query or login.
+bool validLinkHost(const std::string& value)
+{
+    for (unsigned char c : value)
+        if (!std::isalnum(c) && c != '.' && c != '-' && c != ':') return false;
+    return true;
+}
+
 // Exactly kCredentialLength Base64 characters, '=' padding only at the end.
 bool validCredential(const std::string& value)
 {
@@ -158,4 +166,16 @@ std::string ServerSettings::hostName()
 std::string ServerSettings::credential()
 {
     return setting("ORBLIX_SERVER_CREDENTIAL", "credential", validCredential);
+}
+
+std::string ServerSettings::shareHost()
+{
+    return setting("ORBLIX_SHARE_HOST", "share", validLinkHost);
+}
+
+bool ServerSettings::plainHttp()
+{
+    const std::string value =
+        setting("ORBLIX_SERVER_PLAIN_HTTP", "plainhttp", [](const std::string&) { return true; });
+    return value == "1" || value == "yes" || value == "true";
 }

@@ -5,7 +5,7 @@
 //    mouse events SDL makes up from fingers are ignored, so a tap is one
 //    touch, not two.
 //  - Positions are window points, turned into design space by the
-//    director's exact-fit mapping (its frame size is the window's).
+//    director's letterbox mapping (its frame size is the window's).
 //  - Escape and the Android Back key are the back key; Menu, Enter, the
 //    arrows, Backspace and Space have codes of their own.
 //  - While an edit box has the focus, keys edit it instead: typed text is

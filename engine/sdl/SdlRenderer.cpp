@@ -1,6 +1,7 @@
 #include "engine/sdl/SdlRenderer.h"
 
 #include "engine/FontMetrics.h"
+#include "engine/Letterbox.h"
 #include "engine/Log.h"
 
 #include <SDL_image.h>
@@ -143,18 +144,23 @@ void SdlRenderer::beginFrame(Color4B clear)
         SDL_QueryTexture(target, nullptr, nullptr, &w, &h);
     else
         SDL_GetRendererOutputSize(renderer_, &w, &h);
-    const float sx = design_.width > 0 ? static_cast<float>(w) / design_.width : 1;
-    const float sy = design_.height > 0 ? static_cast<float>(h) / design_.height : 1;
+    const Letterbox box = fitLetterbox(design_, Size(static_cast<float>(w), static_cast<float>(h)));
     // Design y runs up from the bottom; output rows run down from the top.
-    view_ = Affine{sx, 0, 0, -sy, 0, static_cast<float>(h)};
+    view_ = Affine{box.scale, 0, 0, -box.scale, box.topLeft.x, box.topLeft.y + box.area.height};
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
+    // With bars, nothing drawn outside the design area (a picture sliding
+    // in from off screen) shows in them.
+    const SDL_Rect area = designArea(design_, w, h);
+    baseClips_ = area.x > 0 || area.y > 0 || area.w < w || area.h < h ? 1 : 0;
+    if (baseClips_) clips_.push_back(area);
     // The clear waits for the first draw: a full-screen opaque background
     // makes it unnecessary, and a software renderer saves a pass over every pixel.
     clear_ = clear;
     clearPending_ = true;
     outputW_ = w, outputH_ = h;
     direct_ = false;
+    applyClip();
     if (software_ && targetSurface_ && !SDL_GetRenderTarget(renderer_) &&
         targetSurface_->format->format == SDL_PIXELFORMAT_ARGB8888 && targetSurface_->w == w &&
         targetSurface_->h == h) {
@@ -167,6 +173,16 @@ void SdlRenderer::beginFrame(Color4B clear)
     }
     text_.endFrame();
     if (++frame_ % kSweepEvery == 0) sweepTextures();
+}
+
+SDL_Rect SdlRenderer::designArea(Size design, int outputW, int outputH)
+{
+    const Letterbox box =
+        fitLetterbox(design, Size(static_cast<float>(outputW), static_cast<float>(outputH)));
+    const int x0 = static_cast<int>(std::lround(box.topLeft.x));
+    const int y0 = static_cast<int>(std::lround(box.topLeft.y));
+    return SDL_Rect{x0, y0, static_cast<int>(std::lround(box.topLeft.x + box.area.width)) - x0,
+                    static_cast<int>(std::lround(box.topLeft.y + box.area.height)) - y0};
 }
 
 void SdlRenderer::settleClear(const SDL_FRect* opaqueCover)
@@ -462,7 +478,7 @@ void SdlRenderer::pushClip(const Rect& box, const Affine& world)
 
 void SdlRenderer::popClip()
 {
-    if (clips_.empty()) return;
+    if (clips_.size() <= baseClips_) return;
     clips_.pop_back();
     applyClip();
 }

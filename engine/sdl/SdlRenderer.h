@@ -1,8 +1,10 @@
 // Draws the node tree with an SDL renderer (a window's or a software one).
 //
-// Design space (origin bottom left, y up) is stretched over the whole
-// output in both directions: exact fit. Every call maps content space
-// through the node's world transform, then through this view. A quad that
+// Design space (origin bottom left, y up) is shown whole on the output at
+// its own aspect ratio, centred, with black bars where the output's shape
+// differs (engine/Letterbox.h); nothing is drawn into the bars. Every call
+// maps content space through the node's world transform, then through this
+// view. A quad that
 // stays axis-aligned goes through the plain copy path; one that is rotated
 // or skewed is drawn as two textured triangles (SDL_RenderGeometry), so any
 // affine transform of the tree comes out exact.
@@ -70,11 +72,13 @@ public:
     // frames drawn into a render target still go through SDL.
     void setTargetSurface(SDL_Surface* surface) { targetSurface_ = surface; }
 
-    // The design size stretched over the output (from the next frame on).
+    // The pixels of an output of outputW x outputH where `design` shows.
+    static SDL_Rect designArea(Size design, int outputW, int outputH);
+    // The design size fitted into the output (from the next frame on).
     void setDesignSize(Size design) { design_ = design; }
     Size designSize() const { return design_; }
     SDL_Renderer* sdl() const { return renderer_; }
-    // Output pixels from design space (origin top left, y down).
+    // Output pixels (origin top left, y down) from design space.
     const Affine& view() const { return view_; }
     // The SDL texture of `tex`, decoded on first use; nullptr for a picture
     // that cannot be decoded (logged once).
@@ -106,6 +110,7 @@ private:
     Affine view_;
     std::unordered_map<const Texture*, std::unique_ptr<GpuTexture>> textures_;
     std::vector<SDL_Rect> clips_;
+    size_t baseClips_ = 0; // the design area's own clip, under the pushed ones
     SdlTextCache text_;
     unsigned frame_ = 0;
     Color4B clear_{0, 0, 0, 255};

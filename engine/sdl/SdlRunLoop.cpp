@@ -242,7 +242,10 @@ void SdlRunLoop::presentFrame()
             SDL_SetRenderTarget(sdl, nullptr);
             SDL_RenderSetClipRect(sdl, nullptr);
             SDL_SetTextureBlendMode(designTarget_, SDL_BLENDMODE_NONE);
-            SDL_RenderCopy(sdl, designTarget_, nullptr, nullptr);
+            SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+            SDL_RenderClear(sdl); // the bars
+            const SDL_Rect area = designArea();
+            SDL_RenderCopy(sdl, designTarget_, nullptr, &area);
             SDL_RenderPresent(sdl);
             return;
         }
@@ -255,6 +258,13 @@ void SdlRunLoop::presentFrame()
     drawFrame();
     renderer_.setTargetSurface(nullptr);
     SDL_RenderPresent(sdl);
+}
+
+SDL_Rect SdlRunLoop::designArea() const
+{
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_.sdl(), &w, &h);
+    return SdlRenderer::designArea(world_.director().getWinSize(), w, h);
 }
 
 bool SdlRunLoop::rendersInSoftware() const
@@ -320,12 +330,14 @@ SurfacePtr SdlRunLoop::renderDesignImage()
         if (target) SDL_DestroyTexture(target);
         if (image) return image;
     }
-    // No render targets: read the window's frame and stretch it to the design size.
+    // No render targets: read the window's frame and scale its design area
+    // (the frame without its bars) to the design size.
     drawFrame();
     SurfacePtr frame = renderer_.readPixels();
     if (!frame || (frame->w == w && frame->h == h)) return frame;
+    const SDL_Rect area = designArea();
     image.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
-    if (image && SDL_BlitScaled(frame.get(), nullptr, image.get(), nullptr) != 0) image.reset();
+    if (image && SDL_BlitScaled(frame.get(), &area, image.get(), nullptr) != 0) image.reset();
     return image;
 }
 

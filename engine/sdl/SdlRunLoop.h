@@ -81,6 +81,8 @@ private:
     void presentFrame();
     // A software renderer whose window is not at the design size.
     bool drawsThroughDesignTarget() const;
+    // Where the design area shows in the window's output, bars left out.
+    SDL_Rect designArea() const;
     // A software renderer drawing into the window itself.
     bool rendersInSoftware() const;
 

@@ -4,7 +4,8 @@
 // x11 or wayland on a desktop, offscreen or dummy without a display);
 // create() opens the window. A frame too tall or wide for the display's
 // usable area opens scaled down to fit, shape kept; the window can then
-// be resized freely (the drawing stretches to whatever size it has).
+// be resized freely (the drawing keeps its shape, with bars, at whatever
+// size it has).
 #pragma once
 
 #include "engine/Types.h"

@@ -1,6 +1,6 @@
 // The director: scene changes at one point of the frame, replace (plain and
 // with the tiled fade), push, pop, end, stopping the frame loop, and the
-// exact-fit design resolution.
+// design resolution letterboxed in frames of other shapes.
 #include "engine/ActionManager.h"
 #include "engine/Actions.h"
 #include "engine/Director.h"
@@ -194,16 +194,36 @@ TEST_F(DirectorTest, StoppedFrameLoopFreezesTimersActionsAndTime)
     EXPECT_NEAR(n->getPositionX(), 50, 0.01);
 }
 
-TEST_F(DirectorTest, ExactFitStretchesTheDesignAreaOverTheFrame)
+TEST_F(DirectorTest, TheDesignAreaShowsWholeAtItsOwnShapeWithBars)
 {
     director().setDesignResolutionSize(800, 1280);
-    director().setFrameSize(Size(400, 800)); // a different aspect: stretched, not kept
+    struct Case {
+        Size frame;
+        Vec2 framePoint;  // a frame pixel (origin top left)
+        Vec2 designPoint; // where it lands in design space
+    };
+    const Case cases[] = {
+        {Size(400, 640), Vec2(0, 0), Vec2(0, 1280)},         // same shape: covers the frame
+        {Size(400, 640), Vec2(100, 160), Vec2(200, 960)},    //
+        {Size(1600, 1280), Vec2(400, 0), Vec2(0, 1280)},     // wide: bars of 400 at the sides
+        {Size(1600, 1280), Vec2(1200, 1280), Vec2(800, 0)},  //
+        {Size(1600, 1280), Vec2(200, 640), Vec2(-200, 640)}, // in the left bar: outside
+        {Size(800, 1680), Vec2(0, 200), Vec2(0, 1280)},      // tall: bars of 200 above and below
+        {Size(800, 1680), Vec2(400, 1480), Vec2(400, 0)},    //
+        {Size(400, 800), Vec2(200, 400), Vec2(400, 640)},    // the centre stays the centre
+    };
+    for (const Case& c : cases) {
+        director().setFrameSize(c.frame);
+        const Vec2 d = director().frameToDesign(c.framePoint);
+        EXPECT_NEAR(d.x, c.designPoint.x, 1e-3) << c.frame.width << "x" << c.frame.height;
+        EXPECT_NEAR(d.y, c.designPoint.y, 1e-3) << c.frame.width << "x" << c.frame.height;
+        const Vec2 back = director().designToFrame(c.designPoint);
+        EXPECT_NEAR(back.x, c.framePoint.x, 1e-3);
+        EXPECT_NEAR(back.y, c.framePoint.y, 1e-3);
+    }
+    // Whatever the frame, a layer sees the whole design area.
     EXPECT_EQ(director().getVisibleSize(), Size(800, 1280));
     EXPECT_EQ(director().getVisibleOrigin(), Vec2(0, 0));
-    EXPECT_EQ(director().frameToDesign(Vec2(0, 0)), Vec2(0, 1280)); // top left
-    EXPECT_EQ(director().frameToDesign(Vec2(400, 800)), Vec2(800, 0));
-    EXPECT_EQ(director().frameToDesign(Vec2(100, 200)), Vec2(200, 960));
-    EXPECT_EQ(director().designToFrame(Vec2(200, 960)), Vec2(100, 200));
     EXPECT_DOUBLE_EQ(director().getAnimationInterval(), 1.0 / 60.0);
 }
 

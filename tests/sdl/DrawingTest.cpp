@@ -434,6 +434,41 @@ TEST_F(DrawingTest, EmptyClipHidesEverythingUnderItAndPopRestores)
     EXPECT_GT(findColour(shown.get(), kRed).count, 500u);
 }
 
+// An output of another shape shows the design whole between bars: a
+// picture lands at its letterboxed place, and one beyond the design's top
+// edge stays out of the bar, even after unbalanced pops.
+TEST_F(DrawingTest, AnOutputOfAnotherShapeIsLetterboxedAndTheBarsStayEmpty)
+{
+    SurfacePtr tall(SDL_CreateRGBSurfaceWithFormat(0, 300, 900, 32, SDL_PIXELFORMAT_ARGB8888));
+    ASSERT_TRUE(tall);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(tall.get());
+    ASSERT_NE(sdl, nullptr) << SDL_GetError();
+    {
+        SdlRenderer view(sdl, Size(800, 1280));
+        const std::string quad = quadPicture();
+        addSprite(quad, {400, 640}, 4);
+        addSprite(quad, {400, 1330}, 4); // half above the design's top edge
+        view.beginFrame(Color4B{0, 0, 0, 255});
+        view.popClip(); // more pops than pushes leave the design area's clip
+        director().drawScene(view);
+        SurfacePtr shown = view.readPixels();
+        ASSERT_TRUE(shown);
+        // Scale 300 / 800; the design area spans rows 210 to 690.
+        SurfacePtr bar(SDL_CreateRGBSurfaceWithFormat(0, 300, 210, 32, SDL_PIXELFORMAT_RGBA32));
+        SDL_Rect top{0, 0, 300, 210};
+        ASSERT_EQ(SDL_BlitSurface(shown.get(), &top, bar.get(), nullptr), 0);
+        for (Color4B c : {kRed, kGreen, kBlue, kYellow})
+            EXPECT_EQ(findColour(bar.get(), c).count, 0u);
+        // Only the centred picture's red quarter shows, 64 x 48 design
+        // units up and left of its centre.
+        const Blob red = findColour(shown.get(), kRed);
+        EXPECT_NEAR(red.x, (400 - 64) * 0.375, 3);
+        EXPECT_NEAR(red.y, 210 + (1280 - 640 - 48) * 0.375, 3);
+        EXPECT_EQ(pixelAt(shown.get(), 150, 100), (Color4B{0, 0, 0, 255}));
+    }
+    SDL_DestroyRenderer(sdl);
+}
+
 // The clear waits for the first draw and is left out only under a
 // picture that hides the whole output.
 TEST_F(DrawingTest, EveryFrameStartsClearedUnlessAnOpaquePictureCoversIt)

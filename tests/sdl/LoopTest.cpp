@@ -231,19 +231,70 @@ TEST_F(LoopTest, FingersAreTouchesOfTheirOwn)
     expectTouch(layer_->touches[6], 'e', 1, {400, 0});
 }
 
-TEST_F(LoopTest, ResizedWindowStretchesTheDesignOverItsNewSize)
+// A window of another shape shows the whole design at its own aspect ratio
+// between black bars; nothing drawn outside the design area shows in the
+// bars, and touches map through the same letterbox.
+TEST_F(LoopTest, AWindowOfAnotherShapeLetterboxesTheDesignAndItsTouches)
 {
-    SDL_SetWindowSize(window_->window(), 300, 900);
-    windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 300, 900);
-    frame();
-    size_ = window_->windowSize();
-    ASSERT_EQ(size_, Size(300, 900));
-    EXPECT_EQ(director().getFrameSize(), size_);
-    mouse(SDL_MOUSEBUTTONDOWN, 0.25f, 0.25f);
-    mouse(SDL_MOUSEBUTTONUP, 0.25f, 0.25f);
-    frame();
-    ASSERT_EQ(layer_->touches.size(), 2u);
-    expectTouch(layer_->touches[0], 'b', 0, {200, 960});
+    const struct {
+        int w, h;
+        SDL_Rect area; // where the design shows
+        Vec2 outside;  // a design point beyond the design area, in a bar
+        SDL_Point barPixel;
+    } cases[] = {
+        {300, 900, {0, 210, 300, 480}, {400, 1400}, {140, 170}}, // tall: bars above and below
+        {900, 300, {356, 0, 188, 300}, {-150, 640}, {330, 150}}, // wide: bars at the sides
+    };
+    auto background = Sprite::create(picture("white.png", 800, 1280, [](int, int) {
+        return Color4B{250, 250, 250, 255};
+    }));
+    background->setPosition(400, 640);
+    layer_->addChild(background);
+    auto beyond = Sprite::create(quadPicture());
+    beyond->setScale(4);
+    layer_->addChild(beyond);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        SDL_SetWindowSize(window_->window(), c.w, c.h);
+        windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, c.w, c.h);
+        beyond->setPosition(c.outside);
+        frame();
+        size_ = window_->windowSize();
+        ASSERT_EQ(size_, Size(static_cast<float>(c.w), static_cast<float>(c.h)));
+        EXPECT_EQ(director().getFrameSize(), size_);
+
+        SurfacePtr shown = loop_->renderer().readPixels();
+        ASSERT_TRUE(shown);
+        const Color4B black{0, 0, 0, 255}, white{250, 250, 250, 255};
+        EXPECT_EQ(pixelAt(shown.get(), c.barPixel.x, c.barPixel.y), black);
+        EXPECT_EQ(pixelAt(shown.get(), c.area.x + 1, c.area.y + 1), white);
+        EXPECT_EQ(pixelAt(shown.get(), c.area.x + c.area.w - 2, c.area.y + c.area.h - 2), white);
+        if (c.area.y > 0) {
+            EXPECT_EQ(pixelAt(shown.get(), c.w / 2, c.area.y - 1), black);
+        }
+        if (c.area.x > 0) {
+            EXPECT_EQ(pixelAt(shown.get(), c.area.x - 1, c.h / 2), black);
+        }
+
+        // The area's top-left corner and centre, and a point in a bar.
+        layer_->touches.clear();
+        auto click = [&](float x, float y) {
+            mouse(SDL_MOUSEBUTTONDOWN, x / size_.width, y / size_.height);
+            mouse(SDL_MOUSEBUTTONUP, x / size_.width, y / size_.height);
+        };
+        click(static_cast<float>(c.area.x), static_cast<float>(c.area.y));
+        click(static_cast<float>(c.area.x) + static_cast<float>(c.area.w) / 2,
+              static_cast<float>(c.area.y) + static_cast<float>(c.area.h) / 2);
+        frame();
+        ASSERT_EQ(layer_->touches.size(), 4u);
+        expectTouch(layer_->touches[0], 'b', 0, {0, 1280});
+        expectTouch(layer_->touches[2], 'b', 0, {400, 640});
+        finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f); // a finger's place goes the same way
+        finger(SDL_FINGERUP, 3, 0.5f, 0.5f);
+        frame();
+        ASSERT_EQ(layer_->touches.size(), 6u);
+        expectTouch(layer_->touches[4], 'b', 1, {400, 640});
+    }
 }
 
 TEST_F(LoopTest, EscapeAndTheAndroidBackKeyAreTheBackKey)
@@ -403,9 +454,9 @@ TEST_F(LoopTest, ScreenshotHasTheDesignSizeWhateverTheWindow)
     EXPECT_FALSE(loop_->saveScreenshot(tempDir() + "/no/such/folder/shot.png"));
 }
 
-// The window is smaller than the design: the whole design is stretched
-// over it, a picture landing at its scaled place.
-TEST_F(LoopTest, FrameIsStretchedOverTheWindow)
+// The window is smaller than the design, of its shape: the whole design is
+// scaled down over it, a picture landing at its scaled place.
+TEST_F(LoopTest, FrameIsScaledDownToAWindowOfItsShape)
 {
     auto s = Sprite::create(quadPicture());
     s->setScale(4);

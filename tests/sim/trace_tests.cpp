@@ -1,5 +1,6 @@
 // The trace: a game traced twice from its seed gives the same trace; the
-// trace's own swaps and draws replay the game exactly; the draws of a turn
+// trace's own swaps and draws replay the game exactly, also a timed game
+// whose seconds run out during a swap's turn; the draws of a turn
 // account for every new bubble of its refills; tracing changes nothing.
 #include "tools/sim/Bot.h"
 #include "tools/sim/SimGame.h"
@@ -160,19 +161,47 @@ private:
 
 TEST(Trace, ItsSwapsAndDrawsReplayTheGame)
 {
-    for (int type : {Gamelogic::MOVES, Gamelogic::Pearl1, Gamelogic::bDown1}) {
-        const sim::GameConfig c = game(firstLevelOfType(type), 12, "random");
+    struct Case {
+        int level;
+        uint64_t seed;
+        const char* bot;
+        bool cutShort; // a timed level whose seconds run out during a swap's turn
+    };
+    const Case cases[] = {
+        {firstLevelOfType(Gamelogic::MOVES), 12, "random", false},
+        {firstLevelOfType(Gamelogic::Pearl1), 12, "random", false},
+        {firstLevelOfType(Gamelogic::bDown1), 12, "random", false},
+        {16, 7, "greedy", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << k.level << " seed " << k.seed);
+        const sim::GameConfig c = game(k.level, k.seed, k.bot);
         const Traced original = traced(c);
         ASSERT_TRUE(original.result.notes.empty());
         std::deque<sim::Swap> swaps;
         std::vector<uint32_t> draws;
-        for (const rapidjson::Document& d : lines(original.trace)) {
+        int unsettled = 0;
+        const std::vector<rapidjson::Document> doc = lines(original.trace);
+        for (const rapidjson::Document& d : doc) {
             for (const auto& v : d["draws"].GetArray())
                 draws.push_back(v.GetUint());
             if (d.HasMember("swap") && !d["swap"].IsNull()) {
                 const auto& s = d["swap"];
                 swaps.push_back({s[0].GetInt(), s[1].GetInt(), s[2].GetInt(), s[3].GetInt()});
             }
+            if (d.HasMember("settled") && !d["settled"].GetBool()) ++unsettled;
+        }
+        // Every swap that stood is in the trace; a turn the level end cut
+        // short is the last turn line, with the score of that moment.
+        EXPECT_EQ(static_cast<int>(swaps.size()), original.result.moves);
+        EXPECT_EQ(unsettled, k.cutShort ? 1 : 0);
+        if (k.cutShort) {
+            const rapidjson::Document& last = doc[doc.size() - 2];
+            EXPECT_FALSE(last["settled"].GetBool());
+            EXPECT_EQ(last["turn"].GetInt(), original.result.turns + 1);
+            EXPECT_FALSE(last["swap"].IsNull());
+            EXPECT_EQ(last["timeLeft"].GetInt(), 0);
+            EXPECT_LE(last["score"].GetInt(), doc.back()["score"].GetInt());
         }
         // The recorded draws stand in for the seeded source, the recorded
         // swaps for the bot.
@@ -182,7 +211,9 @@ TEST(Trace, ItsSwapsAndDrawsReplayTheGame)
         replay.randomSource = [&] { return std::make_unique<RecordedDraws>(draws); };
         MemoryTrace memory;
         sim::TraceWriter writer(memory.file(), c.level, c.seed);
-        EXPECT_EQ(traced(replay, &writer, &memory).trace, original.trace) << "type " << type;
+        const Traced again = traced(replay, &writer, &memory);
+        EXPECT_EQ(again.trace, original.trace);
+        EXPECT_EQ(again.result.score, original.result.score);
     }
 }
 

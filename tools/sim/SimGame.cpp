@@ -273,6 +273,12 @@ private:
             lastEndPhase_ = s_.endPhase;
             lastProgress_ = runner_.now();
         }
+        // A swap that stood in a turn the level end overtook (or that stood
+        // only after it) is seen here, as no settled turn will carry it.
+        if (turnSwap_ && !undecided()) {
+            if (config_.watcher) config_.watcher->turnCutShort(result_.turns + 1, *turnSwap_, s_);
+            turnSwap_.reset();
+        }
 
         // Turns end where the board comes to rest, or where it waits for a reshuffle.
         const bool rest = atRest(), awaiting = !rest && awaitingReshuffle();

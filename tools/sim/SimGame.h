@@ -44,6 +44,13 @@ public:
     {
         (void)turn, (void)swap, (void)scene;
     }
+    // The level was decided while turn `turn` was under way: the seconds of
+    // a timed level ran out after its swap stood and before it settled.
+    // Its clearings may go on scoring; it never settles as a turn of play.
+    virtual void turnCutShort(int turn, const Swap& swap, const Orblixgamescene& scene)
+    {
+        (void)turn, (void)swap, (void)scene;
+    }
     // The result dialog is open (or the game was given up as stuck).
     virtual void levelEnded(const Orblixgamescene& scene, const GameResult& result)
     {

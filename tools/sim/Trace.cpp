@@ -84,6 +84,16 @@ void TraceWriter::levelStarted(const Orblixgamescene& scene)
 void TraceWriter::turnSettled(int turn, const std::optional<Swap>& swap,
                               const Orblixgamescene& scene)
 {
+    writeTurn(turn, swap ? &*swap : nullptr, scene, true);
+}
+
+void TraceWriter::turnCutShort(int turn, const Swap& swap, const Orblixgamescene& scene)
+{
+    writeTurn(turn, &swap, scene, false);
+}
+
+void TraceWriter::writeTurn(int turn, const Swap* swap, const Orblixgamescene& scene, bool settled)
+{
     const gameData* data = gameData::getData();
     rapidjson::StringBuffer out;
     Writer w(out);
@@ -92,6 +102,8 @@ void TraceWriter::turnSettled(int turn, const std::optional<Swap>& swap,
     w.String("turn");
     w.Key("turn");
     w.Int(turn);
+    w.Key("settled");
+    w.Bool(settled);
     w.Key("swap");
     if (swap) {
         swapArray(w, *swap);

@@ -2,9 +2,10 @@
 // game and checking any turn against the rules.
 //
 //   {"event":"start","level":N,"seed":S,"board":B,"draws":[...]}
-//   {"event":"turn","turn":k,"swap":[r1,c1,r2,c2] or null,"board":B,"score":..,
-//    "movesLeft":..,"timeLeft":..,"targets":[{"type":t,"collected":c,"needed":n}],
-//    "draws":[...]}                         after every settled turn
+//   {"event":"turn","turn":k,"settled":true,"swap":[r1,c1,r2,c2] or null,
+//    "board":B,"score":..,"movesLeft":..,"timeLeft":..,
+//    "targets":[{"type":t,"collected":c,"needed":n}],"draws":[...]}
+//                                           after every settled turn
 //   {"event":"end","won":..,"score":..,"bonusMoves":[[r1,c1,r2,c2],...],
 //    "winBonus":..,"draws":[...]}
 //
@@ -14,6 +15,12 @@
 // game's random source produced since the previous line (the end line's
 // draws are those of the bonus moves and the level end). "swap" is null for
 // a turn that no swap started: the first board's lines, a reshuffle.
+//
+// When the seconds of a timed level run out during a swap's turn, the level
+// is decided at once while the turn's clearings go on: that swap gets a turn
+// line with "settled":false, written at the moment the level is decided,
+// with the board, score, targets, seconds and draws of that moment; the
+// rest of its draws go with the end line.
 //
 // Only a traced game observes the random source.
 #pragma once
@@ -36,12 +43,14 @@ public:
     void levelStarted(const Orblixgamescene& scene) override;
     void turnSettled(int turn, const std::optional<Swap>& swap,
                      const Orblixgamescene& scene) override;
+    void turnCutShort(int turn, const Swap& swap, const Orblixgamescene& scene) override;
     void levelEnded(const Orblixgamescene& scene, const GameResult& result) override;
 
     // False once a line could not be written.
     bool ok() const { return ok_; }
 
 private:
+    void writeTurn(int turn, const Swap* swap, const Orblixgamescene& scene, bool settled);
     void writeLine(const std::string& json);
 
     std::FILE* out_;
