@@ -281,7 +281,7 @@ bool readImageSizeFromFile(const std::string& path, int& width, int& height)
         ok = readPngSize(in, w, h);
     else if (magic[0] == 0xff && magic[1] == 0xd8)
         ok = readJpegSize(in, w, h);
-    if (!ok) return false;
+    if (!ok || w > kMaxImageSide || h > kMaxImageSide) return false;
     width = w;
     height = h;
     return true;

@@ -27,8 +27,13 @@ private:
     Size size_;
 };
 
+// The largest side a picture may declare: beyond it a header is taken for
+// a damaged or hostile one (no picture of the game comes near it).
+constexpr int kMaxImageSide = 16384;
+
 // Reads width and height from a PNG or JPEG header, validating the PNG's
-// structure; false for anything else or anything broken.
+// structure; false for anything else, anything broken and any side beyond
+// kMaxImageSide.
 bool readImageSize(const std::string& path, int& width, int& height);
 
 class TextureCache {
