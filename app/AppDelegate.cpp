@@ -66,15 +66,3 @@ void AppDelegate::applicationWillEnterForeground()
 {
     eng::Director::getInstance()->startAnimation();
 }
-
-void resetRunState()
-{
-    gameData::destroyInstance();
-    gameData::bAdSupported = true;
-    gameData::inAppMarket = gameData::DownloadMarket;
-    gameSound::resetSwitches();
-    SplashScene::leaderboard.reset();
-    LeaderboardScene::UIType = 0;
-    OrblixMenu::resetStatics();
-    Orblixlevel::resetStatics();
-}

@@ -18,10 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 
-eng::RefPtr<gameData> gameData::mydata;
-bool gameData::bAdSupported = true;
 int gameData::DownloadMarket = 1;
-int gameData::inAppMarket = gameData::DownloadMarket;
 const char* const gameData::packageID = "com.qv.orblix";
 #ifndef ORBLIX_SUPPORT_ID
 #define ORBLIX_SUPPORT_ID "318204"

@@ -15,12 +15,6 @@
 #include "ui/Orblixlevel.h"
 #include "ui/PurchaseDialogs.h"
 
-int OrblixMenu::Count = 1;
-bool OrblixMenu::isFirst = true;
-std::string OrblixMenu::strRank;
-std::vector<std::string> OrblixMenu::ballList;
-std::vector<eng::RefPtr<Ballinfo>> OrblixMenu::ballList1;
-
 namespace {
 
 constexpr const char* kTag = "Menu";

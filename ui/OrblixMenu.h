@@ -74,12 +74,12 @@ public:
     void openMoreGames();
     void openExitList();
 
-    // --- statics, kept from menu to menu within one run ---
-    static int Count;                         // 1 at start; grows by one with every menu built
-    static bool isFirst;                      // true until the first menu has finished its entry
-    static std::string strRank;               // the last rank line received
-    static std::vector<std::string> ballList; // falling-bubble pictures
-    static std::vector<eng::RefPtr<Ballinfo>> ballList1; // the bubbles now falling
+    // --- statics, kept from menu to menu within one run (app/RunState.h) ---
+    static thread_local int Count;           // 1 at start; grows by one with every menu built
+    static thread_local bool isFirst;        // true until the first menu has finished its entry
+    static thread_local std::string strRank; // the last rank line received
+    static thread_local std::vector<std::string> ballList;            // falling-bubble pictures
+    static thread_local std::vector<eng::RefPtr<Ballinfo>> ballList1; // the bubbles now falling
     static void resetStatics();
 
     // --- fields, in declaration order ---

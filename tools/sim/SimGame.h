@@ -10,6 +10,7 @@
 // settles before its reshuffle; the reshuffle is the next turn.
 #pragma once
 
+#include "puzzle/BoardLayout.h"
 #include "tools/sim/BotBoard.h"
 
 #include <cstdint>
@@ -75,6 +76,9 @@ struct GameConfig {
     GameWatcher* watcher = nullptr;
     // Plays instead of the bot named by `bot` (replays, tests); not owned.
     Bot* customBot = nullptr;
+    // Starts the level on this board instead of one built from the level
+    // record (holes and ice included).
+    std::optional<BoardLayout> board;
     // Replaces the game's source seeded with `seed` (a replay of recorded draws).
     std::function<std::unique_ptr<eng::RandomSource>()> randomSource;
 };
