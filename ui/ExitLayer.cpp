@@ -40,6 +40,7 @@ bool ExitLayer::init()
     // above it); every other touch stops here instead of reaching the screen.
     modalListener_ = eng::TouchListener::create();
     modalListener_->swallowTouches = true;
+    modalListener_->blocksScrolls = true;
     modalListener_->onTouchBegan = [](eng::Touch*) { return true; };
     addTouchListener(modalListener_);
     return true;
