@@ -2,6 +2,8 @@
 
 #include "engine/Director.h"
 #include "engine/Scene.h"
+#include "promo/CrossAds.h"
+#include "promo/GamesLayer.h"
 #include "ui/OrblixMenu.h"
 #include "ui/Orblixlevel.h"
 
@@ -25,6 +27,12 @@ const std::vector<Screen>& screens()
     static const std::vector<Screen> table = {
         {{"menu", "the main menu"}, [] { replaceWith(OrblixMenu::scene()); }},
         {{"levels", "level select"}, [] { replaceWith(Orblixlevel::scene()); }},
+        {{"games", "the more-games list, pushed over the menu"},
+         [] {
+             replaceWith(OrblixMenu::scene());
+             eng::Director::getInstance()->pushScene(GamesLayer::scene(false));
+         }},
+        {{"crossad", "the start-up cross-ad screen"}, [] { replaceWith(CrossAds::scene()); }},
     };
     return table;
 }
