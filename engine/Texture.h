@@ -33,6 +33,10 @@ bool readImageSize(const std::string& path, int& width, int& height);
 
 class TextureCache {
 public:
+    // Pictures larger than this on a side (a downloaded file claiming
+    // billions of pixels) are refused like damaged ones.
+    static constexpr int kMaxPictureSide = 16384;
+
     static TextureCache* getInstance(); // the current world's
     // Loads (once) or returns the cached texture; never null (empty on
     // failure, logged once). A name that was found nowhere is looked up
