@@ -91,6 +91,27 @@ TEST_F(CrossAdTest, TheScreenHidesTheBannerAndSlidesItsTilesInOverASecond)
         EXPECT_EQ(tile(n)->getPosition(), kTileEnd[n]) << n;
 }
 
+TEST_F(CrossAdTest, TheLandscapeLayoutPlacesTheTilesUnturnedBesideTheBar)
+{
+    CrossAds::orientation = 1;
+    open();
+    runner().advance(1);
+    // Top-left corners (680, 0), (680, 400), (980, 0), (980, 400) of 300 x 400 tiles.
+    const eng::Vec2 ends[5] = {{}, {830, 1080}, {830, 680}, {1130, 1080}, {1130, 680}};
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_EQ(tile(n)->getPosition(), ends[n]) << n;
+        EXPECT_FLOAT_EQ(tile(n)->getRotation(), 0) << n;
+    }
+    EXPECT_EQ(eng::HeadlessRunner::worldCenter(closeButton()), eng::Vec2(-5 + 40, 1280 + 5 - 40));
+    int titles = 0;
+    for (eng::Node* n : runner().findAllByType("Label")) {
+        if (n->displayedText() != "More Games") continue;
+        EXPECT_FLOAT_EQ(n->getRotation(), -90);
+        ++titles;
+    }
+    EXPECT_EQ(titles, 1);
+}
+
 TEST_F(CrossAdTest, ThePulsingTileIsDrawnAnewAtEveryStartUniformly)
 {
     // The tile is the draw's two low bits plus one.
