@@ -77,7 +77,7 @@ void resetRunState()
     SplashScene::leaderboard.reset();
     LeaderboardScene::UIType = 0;
     OrblixMenu::resetStatics();
-    Orblixlevel::bFirst = true;
+    Orblixlevel::resetStatics();
     GamesLayer::bExitAd = false;
     CrossAds::orientation = 0;
 }

@@ -10,8 +10,12 @@
 #include "host/ReplyEnvelope.h"
 #include "host/javaInvoke.h"
 
+#include "engine/Log.h"
+#include "puzzle/Gamelogic.h"
+
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 eng::RefPtr<gameData> gameData::mydata;
@@ -56,6 +60,53 @@ int saturatingAdd(int a, int b)
     if (sum < INT_MIN) return INT_MIN;
     return static_cast<int>(sum);
 }
+
+// Loaded values that no screen can work with are put back to their
+// defaults, and named together in one log line.
+class LoadCheck {
+public:
+    ~LoadCheck()
+    {
+        if (!replaced_.empty())
+            ENG_LOGW("gameData", "stored values out of range, replaced by their defaults:%s",
+                     replaced_.c_str());
+    }
+    void range(int& value, const char* key, int lo, int hi, int fallback)
+    {
+        if (value >= lo && value <= hi) return;
+        note(key, std::to_string(value));
+        value = fallback;
+    }
+    void atLeastZero(int& value, const char* key, int fallback)
+    {
+        range(value, key, 0, INT_MAX, fallback);
+    }
+    void atLeastZero(double& value, const char* key, double fallback)
+    {
+        if (std::isfinite(value) && value >= 0) return;
+        note(key, std::to_string(value));
+        value = fallback;
+    }
+    void finite(double& value, const char* key, double fallback)
+    {
+        if (std::isfinite(value)) return;
+        note(key, std::to_string(value));
+        value = fallback;
+    }
+    void unitRange(float& value, const char* key, float fallback)
+    {
+        if (value >= 0 && value <= 1) return;
+        note(key, std::to_string(value));
+        value = fallback;
+    }
+
+private:
+    void note(const char* key, const std::string& value)
+    {
+        replaced_ += std::string(" ") + key + "=" + value;
+    }
+    std::string replaced_;
+};
 
 } // namespace
 
@@ -124,6 +175,7 @@ void gameData::load()
     referralCount = 0;
     bonusType = s.getIntegerForKey("bonustype", 1);
     perReferralBonus = s.getIntegerForKey("perReferralBonus", 5);
+    checkLoadedValues();
 
     gameSound::bMusic = music;
     gameSound::bSound = sound;
@@ -132,10 +184,33 @@ void gameData::load()
     gameSound::effectVolume(effectVol);
 }
 
+void gameData::checkLoadedValues()
+{
+    // A level outside the table would block all progress; a negative
+    // balance could never be spent from. Counts and clocks kept as doubles
+    // never run backwards past 0.
+    LoadCheck check;
+    check.range(level, "level", 0, Gamelogic::kLevelCount - 1, 0);
+    check.atLeastZero(lives, "lives", bAdSupported ? 100 : 25);
+    check.atLeastZero(coins, "coins", bAdSupported ? 50 : 25);
+    check.atLeastZero(drops, "drops", 5);
+    check.atLeastZero(duration, "duration", 0);
+    check.atLeastZero(referralBonus, "referralbonus", 0);
+    check.atLeastZero(games, "games", 0);
+    check.atLeastZero(totalScore, "totalscore", 0);
+    check.atLeastZero(bonusTime, "bonustime", 0);
+    check.finite(score, "score", 0);
+    check.finite(wheelShow, "wheelshow", 0);
+    check.finite(rateGameTime, "rategametime", 0);
+    check.unitRange(musicVol, "musicvol", 0.5f);
+    check.unitRange(effectVol, "effectvol", 0.5f);
+}
+
 void gameData::save()
 {
     auto& s = store();
-    // One transaction: a crash mid-save leaves the previous save whole.
+    // One transaction (or a part of the caller's): a crash mid-save leaves
+    // the previous save whole.
     s.beginBatch();
     s.setIntegerForKey("level", level);
     s.setIntegerForKey("drops", drops);
@@ -162,6 +237,16 @@ void gameData::save()
     s.setIntegerForKey("referralbonus", referralBonus);
     s.setBoolForKey("speaksound", speakSound);
     s.commitBatch();
+}
+
+float gameData::levelRatio(int level)
+{
+    const std::string key = "level" + std::to_string(level);
+    const float ratio = store().getFloatForKey(key, 0);
+    if (std::isfinite(ratio) && ratio >= 0) return ratio;
+    ENG_LOGW("gameData", "stored %s=%f is no ratio, read as 0", key.c_str(),
+             static_cast<double>(ratio));
+    return 0;
 }
 
 void gameData::setSound(bool on)

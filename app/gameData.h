@@ -30,8 +30,14 @@ public:
     // new world (tests, tools); the game itself keeps one record per run.
     static void destroyInstance();
 
+    // Reads every field; values no screen could work with (a level
+    // outside the table, a negative balance, a volume outside 0..1) fall
+    // back to their defaults with one log line.
     void load();
     void save();
+    // The best ratio stored under "level%d" for a level index; 0 when none,
+    // and for a stored value that is no ratio (negative, NaN, infinite).
+    static float levelRatio(int level);
     // The master sound switch: stores "sound" at once; on reloads sound and
     // restarts the menu music when music is on; off shuts audio down.
     void setSound(bool on);
@@ -94,4 +100,7 @@ public:
     static const char* const gameName;  // game code sent to the server
 
     gameData() = default;
+
+private:
+    void checkLoadedValues();
 };

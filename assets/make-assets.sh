@@ -6,7 +6,7 @@
 #   assets/make-assets.sh [pictures] [sounds] [font]    (default: all three)
 #
 # Needs python3, rsvg-convert, lame, cmake, a C++ compiler, FreeType and
-# fonts-liberation2 (tools/install-deps.sh installs them). The same sources
+# fonts-liberation2 (`tools/install-deps.sh assets` installs them). The same sources
 # give the same bytes: picture and noise seeds are fixed in the generators.
 set -euo pipefail
 
@@ -19,7 +19,7 @@ parts=("$@")
 [ ${#parts[@]} -eq 0 ] && parts=(pictures sounds font)
 
 need() {
-    command -v "$1" >/dev/null || { echo "make-assets: $1 is missing (run tools/install-deps.sh)" >&2; exit 1; }
+    command -v "$1" >/dev/null || { echo "make-assets: $1 is missing (run tools/install-deps.sh assets)" >&2; exit 1; }
 }
 
 for part in "${parts[@]}"; do

@@ -1,6 +1,8 @@
-// The simulator: whole games played by the hint bot on a mid-table level,
-// counted in moves per second (the level start and the bonus moves
-// included), and one hint move on that level's own board resolved to rest.
+// The simulator: whole games played by the hint bot on a mid-table level
+// and over a spread of the level table, counted in moves per second (the
+// level start and the bonus moves included), in this process and as one
+// orblix-sim program per game; and one hint move on a level's own board
+// resolved to rest.
 #include "app/AppDelegate.h"
 #include "app/gameData.h"
 #include "engine/FileUtils.h"
@@ -12,7 +14,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -48,6 +58,93 @@ BENCHMARK(BM_HintBotGames)
     ->Args({kMidTableLevel, 0})
     ->Args({kMidTableLevel, 1})
     ->Unit(benchmark::kMillisecond);
+
+// Levels across the table: every type of level, early and late.
+constexpr int kSpread[] = {0, 20, 60, 100, 145, 200, 250, 290};
+
+sim::GameConfig spreadGame(size_t game, bool draw)
+{
+    sim::GameConfig config;
+    config.level = kSpread[game % std::size(kSpread)];
+    config.seed = 1 + game / std::size(kSpread);
+    config.bot = "hint";
+    config.draw = draw;
+    return config;
+}
+
+int64_t movesOf(const sim::GameResult& result)
+{
+    return result.moves + static_cast<int64_t>(result.bonusMoves.size());
+}
+
+// Games on the spread of levels in turn, seeds 1, 2, ... for each.
+void BM_HintBotSpread(benchmark::State& state)
+{
+    size_t game = 0;
+    int64_t moves = 0;
+    for (auto _ : state) {
+        const sim::GameResult result = sim::playGame(spreadGame(game++, state.range(0) != 0));
+        if (result.invariantViolations != 0 || !result.finished) {
+            state.SkipWithError("the game broke a rule or did not finish");
+            break;
+        }
+        moves += movesOf(result);
+    }
+    state.counters["moves/s"] =
+        benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HintBotSpread)->ArgNames({"draw"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+std::string simProgram()
+{
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (self.parent_path() / "orblix-sim").string();
+}
+
+// The same games, each one `orblix-sim play` started, run and waited for:
+// what a script that plays game by game sees.
+void BM_HintBotSpreadProgram(benchmark::State& state)
+{
+    const std::string program = simProgram();
+    if (!std::filesystem::exists(program)) {
+        state.SkipWithError("orblix-sim is not beside the benchmarks");
+        return;
+    }
+    // The games are the same in the program; their moves are counted here.
+    std::vector<int64_t> movesPerGame;
+    for (size_t g = 0; g < std::size(kSpread); ++g)
+        movesPerGame.push_back(movesOf(sim::playGame(spreadGame(g, false))));
+    size_t game = 0;
+    int64_t moves = 0;
+    for (auto _ : state) {
+        const sim::GameConfig config = spreadGame(game % std::size(kSpread), false);
+        const std::string level = std::to_string(config.level);
+        std::vector<std::string> words{program, "play", "--level", level, "--seed", "1"};
+        std::vector<char*> argv;
+        for (std::string& w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const int failed =
+            posix_spawn(&pid, program.c_str(), &quiet, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&quiet);
+        int status = 0;
+        if (failed != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
+            state.SkipWithError("orblix-sim play failed");
+            break;
+        }
+        moves += movesPerGame[game % std::size(kSpread)];
+        ++game;
+    }
+    state.counters["moves/s"] =
+        benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HintBotSpreadProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One move of the hint pair (the first accepted swap when the pair is
 // empty), from the touch to the settled board, the level's limit lifted.

@@ -11,6 +11,7 @@
 
 #include "engine/Ref.h"
 
+#include <cstdint>
 #include <limits>
 
 namespace eng {
@@ -44,6 +45,15 @@ public:
 protected:
     Node* target_ = nullptr; // valid while running: a node stops its actions on clean-up
     int tag_ = kInvalidTag;
+
+private:
+    friend class ActionManager;
+    // Kept by the action manager while this action runs: its place in the
+    // manager's list and its neighbours among its target's actions.
+    bool running_ = false;
+    uint32_t slot_ = 0;
+    Action* prevOfTarget_ = nullptr;
+    Action* nextOfTarget_ = nullptr;
 };
 
 // An action with a duration (0 for instants).

@@ -1,6 +1,5 @@
 #include "engine/ActionManager.h"
 
-#include "engine/Log.h"
 #include "engine/Node.h"
 
 #include <algorithm>
@@ -8,10 +7,14 @@
 
 namespace eng {
 
-bool ActionManager::isRunning(const Action* action) const
+ActionManager::~ActionManager()
 {
-    return std::any_of(entries_.begin(), entries_.end(),
-                       [&](const Entry& e) { return !e.removed && e.action.get() == action; });
+    // Nodes that outlive the manager must not point at its actions.
+    for (Entry& e : entries_) {
+        if (e.removed) continue;
+        e.target->actions_ = {};
+        e.action->running_ = false;
+    }
 }
 
 Action* ActionManager::addAction(const RefPtr<Action>& action, Node* target, bool paused)
@@ -19,47 +22,71 @@ Action* ActionManager::addAction(const RefPtr<Action>& action, Node* target, boo
     if (!action || !target) return nullptr;
     RefPtr<Action> run = action;
     // One action object runs on one node at a time; a second start gets a copy.
-    if (isRunning(action.get())) run = action->clone();
+    if (action->running_) run = action->clone();
     if (!run) return nullptr;
     run->startWithTarget(target);
+    Action* a = run.get();
+    a->running_ = true;
+    a->slot_ = static_cast<uint32_t>(entries_.size());
+    Node::ActionList& list = target->actions_;
+    a->prevOfTarget_ = list.last;
+    a->nextOfTarget_ = nullptr;
+    (list.last ? list.last->nextOfTarget_ : list.first) = a;
+    list.last = a;
+    list.owner = this;
+    ++running_;
     entries_.push_back(
-        {run, target, paused || isTargetPaused(target), false, inFrame_ ? frame_ : 0});
-    return run.get();
+        {std::move(run), target, paused || list.paused, false, inFrame_ ? frame_ : 0});
+    return a;
+}
+
+void ActionManager::markRemoved(Action* a)
+{
+    entries_[a->slot_].removed = true;
+    dirty_ = true;
+    --running_;
+    a->running_ = false;
+    Node::ActionList& list = entries_[a->slot_].target->actions_;
+    (a->prevOfTarget_ ? a->prevOfTarget_->nextOfTarget_ : list.first) = a->nextOfTarget_;
+    (a->nextOfTarget_ ? a->nextOfTarget_->prevOfTarget_ : list.last) = a->prevOfTarget_;
+    a->prevOfTarget_ = a->nextOfTarget_ = nullptr;
+    if (!list.first) list.owner = nullptr;
 }
 
 void ActionManager::removeAction(Action* action)
 {
-    for (Entry& e : entries_) {
-        if (e.removed || e.action.get() != action) continue;
-        e.removed = true;
-        dirty_ = true;
-        e.action->stop();
-        break;
-    }
+    if (!action || !action->running_) return;
+    ActionManager* owner = action->getTarget() ? action->getTarget()->actions_.owner : nullptr;
+    if (owner && owner != this) return owner->removeAction(action);
+    if (action->slot_ >= entries_.size() || entries_[action->slot_].action.get() != action) return;
+    markRemoved(action);
+    action->stop();
     compact();
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target)
 {
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        Entry& e = entries_[i];
-        if (e.removed || e.target != target) continue;
-        e.removed = true;
-        dirty_ = true;
-        // stop() may restore a picture; it never adds actions, but index anyway.
-        entries_[i].action->stop();
+    Node::ActionList& list = target->actions_;
+    list.paused = false;
+    if (!list.first) return;
+    // A node of another world (its clean-up may run while this one is current).
+    if (list.owner != this) return list.owner->removeAllActionsFromTarget(target);
+    // Each is stopped once it is unlinked: stop() may restore a picture.
+    while (Action* a = list.first) {
+        markRemoved(a);
+        a->stop();
     }
-    std::erase(pausedTargets_, target);
     compact();
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target)
 {
-    for (Entry& e : entries_) {
-        if (e.removed || e.target != target || e.action->getTag() != tag) continue;
-        e.removed = true;
-        dirty_ = true;
-        e.action->stop();
+    ActionManager* owner = target->actions_.owner;
+    if (owner && owner != this) return owner->removeActionByTag(tag, target);
+    for (Action* a = target->actions_.first; a; a = a->nextOfTarget_) {
+        if (a->getTag() != tag) continue;
+        markRemoved(a);
+        a->stop();
         break;
     }
     compact();
@@ -67,40 +94,40 @@ void ActionManager::removeActionByTag(int tag, Node* target)
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const
 {
-    for (const Entry& e : entries_)
-        if (!e.removed && e.target == target && e.action->getTag() == tag) return e.action.get();
+    for (Action* a = target->actions_.first; a; a = a->nextOfTarget_)
+        if (a->getTag() == tag) return a;
     return nullptr;
 }
 
 size_t ActionManager::numberOfRunningActions(const Node* target) const
 {
-    return std::count_if(entries_.begin(), entries_.end(),
-                         [&](const Entry& e) { return !e.removed && e.target == target; });
-}
-
-size_t ActionManager::totalRunningActions() const
-{
-    return std::count_if(entries_.begin(), entries_.end(),
-                         [](const Entry& e) { return !e.removed; });
+    size_t n = 0;
+    for (Action* a = target->actions_.first; a; a = a->nextOfTarget_)
+        ++n;
+    return n;
 }
 
 void ActionManager::pauseTarget(Node* target)
 {
-    if (!isTargetPaused(target)) pausedTargets_.push_back(target);
-    for (Entry& e : entries_)
-        if (e.target == target) e.paused = true;
+    ActionManager* owner = target->actions_.owner;
+    if (owner && owner != this) return owner->pauseTarget(target);
+    target->actions_.paused = true;
+    for (Action* a = target->actions_.first; a; a = a->nextOfTarget_)
+        entries_[a->slot_].paused = true;
 }
 
 void ActionManager::resumeTarget(Node* target)
 {
-    std::erase(pausedTargets_, target);
-    for (Entry& e : entries_)
-        if (e.target == target) e.paused = false;
+    ActionManager* owner = target->actions_.owner;
+    if (owner && owner != this) return owner->resumeTarget(target);
+    target->actions_.paused = false;
+    for (Action* a = target->actions_.first; a; a = a->nextOfTarget_)
+        entries_[a->slot_].paused = false;
 }
 
 bool ActionManager::isTargetPaused(const Node* target) const
 {
-    return std::find(pausedTargets_.begin(), pausedTargets_.end(), target) != pausedTargets_.end();
+    return target->actions_.paused;
 }
 
 void ActionManager::beginFrame()
@@ -128,10 +155,8 @@ void ActionManager::update(float dt)
         RefPtr<Node> keep(target->referenceCount() > 0 ? target : nullptr);
         action->step(dt);
         // The vector may have grown during the step: index again.
-        Entry& e = entries_[i];
-        if (!e.removed && action->isDone()) {
-            e.removed = true;
-            dirty_ = true;
+        if (!entries_[i].removed && action->isDone()) {
+            markRemoved(action);
             action->stop();
         }
     }
@@ -142,20 +167,23 @@ void ActionManager::update(float dt)
 void ActionManager::compact()
 {
     if (updating_ > 0 || !dirty_) return;
-    // Moving the removed entries out first: releasing an action can release
-    // a node whose destructor calls back into this manager.
-    std::vector<Entry> dropped;
-    auto keepEnd = std::stable_partition(entries_.begin(), entries_.end(),
-                                         [](const Entry& e) { return !e.removed; });
-    if (keepEnd == entries_.end()) {
-        dirty_ = false;
-        return;
-    }
-    dropped.assign(std::make_move_iterator(keepEnd), std::make_move_iterator(entries_.end()));
-    entries_.erase(keepEnd, entries_.end());
     dirty_ = false;
+    size_t kept = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        Entry& e = entries_[i];
+        if (e.removed) {
+            dropped_.push_back(std::move(e.action));
+            continue;
+        }
+        if (kept != i) entries_[kept] = std::move(e);
+        entries_[kept].action->slot_ = static_cast<uint32_t>(kept);
+        ++kept;
+    }
+    entries_.resize(kept);
+    // Released only now: releasing an action can release a node whose
+    // destructor calls back into this manager.
     ++updating_;
-    dropped.clear();
+    dropped_.clear();
     --updating_;
     compact();
 }

@@ -4,6 +4,12 @@
 // takes its first step in the next frame, so what it does never depends on
 // how long the frame that started it was. A node is kept alive while its
 // action steps (RemoveSelf may drop the last reference).
+//
+// The actions run in the order they started, in one list that is compacted
+// in place. Each node's own actions are linked through the actions
+// themselves, so the calls about one node (its clean-up, a start, a stop,
+// pause and resume) look at that node's actions only, and a running action
+// knows that it runs.
 #pragma once
 
 #include "engine/Action.h"
@@ -17,6 +23,11 @@ class Node;
 
 class ActionManager {
 public:
+    ActionManager() = default;
+    ~ActionManager();
+    ActionManager(const ActionManager&) = delete;
+    ActionManager& operator=(const ActionManager&) = delete;
+
     // Starts `action` on `target` (a running action is started as a clone).
     // Returns the action that runs.
     Action* addAction(const RefPtr<Action>& action, Node* target, bool paused);
@@ -25,7 +36,7 @@ public:
     void removeActionByTag(int tag, Node* target);
     Action* getActionByTag(int tag, const Node* target) const;
     size_t numberOfRunningActions(const Node* target) const;
-    size_t totalRunningActions() const;
+    size_t totalRunningActions() const { return running_; }
 
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
@@ -48,11 +59,14 @@ private:
         bool removed;
         uint64_t frame; // frame it was added in (0: between frames)
     };
-    bool isRunning(const Action* action) const;
+    // Marks the running `action` removed and unlinks it from its target;
+    // the caller stops it.
+    void markRemoved(Action* action);
     void compact();
 
     std::vector<Entry> entries_;
-    std::vector<Node*> pausedTargets_;
+    std::vector<RefPtr<Action>> dropped_; // released after compaction, reused
+    size_t running_ = 0;
     uint64_t frame_ = 0;
     bool inFrame_ = false;
     int updating_ = 0;

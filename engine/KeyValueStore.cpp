@@ -21,9 +21,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -38,6 +41,36 @@ constexpr const char* kDouble = "double";
 constexpr const char* kFloat = "float";
 constexpr const char* kBool = "bool";
 constexpr const char* kText = "text";
+
+constexpr const char* kCreateTable = "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT "
+                                     "NULL, type TEXT NOT NULL, value TEXT NOT NULL)";
+
+// Opening may wait for another process (a tool reading the store) a while;
+// a commit, made while a frame is being built, waits no longer than this
+// and otherwise fails and is tried again with the next one.
+constexpr int kOpenWaitMs = 2000;
+constexpr int kCommitWaitMs = 5;
+
+// Every SQLite database file starts with this header (and is never
+// shorter than its 100 bytes).
+constexpr char kDatabaseMagic[] = "SQLite format 3";
+constexpr std::streamsize kDatabaseHeaderBytes = 100;
+
+enum class Place { Absent, Database, NotADatabase, NotAFile };
+
+Place inspect(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Place::Absent : Place::NotAFile;
+    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) return Place::NotAFile;
+    if (!S_ISREG(st.st_mode)) return Place::NotAFile;
+    if (st.st_size < kDatabaseHeaderBytes) return Place::NotADatabase;
+    char head[sizeof kDatabaseMagic] = {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(head, sizeof head)) return Place::NotAFile; // cannot be read
+    return std::memcmp(head, kDatabaseMagic, sizeof head) == 0 ? Place::Database
+                                                               : Place::NotADatabase;
+}
 
 // The shortest text that reads back to the same value, bit for bit.
 template <class T> std::string formatNumber(T v)
@@ -130,13 +163,27 @@ const char* envOrNull(const char* name)
 
 KeyValueStore::KeyValueStore() = default;
 
-KeyValueStore::KeyValueStore(const std::string& path) : path_(path)
+KeyValueStore::KeyValueStore(const std::string& path, Access access, const std::string& whyReadOnly)
+    : path_(path), readOnly_(access == Access::ReadOnly)
 {
+    if (readOnly_) {
+        openReadOnly(whyReadOnly);
+        return;
+    }
     std::error_code ec;
     std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
 
-    int code = open();
+    int code = SQLITE_OK;
+    const Place place = inspect(path_);
+    if (place == Place::NotAFile) {
+        code = SQLITE_CANTOPEN;
+        openProblem_ = path_ + " is not a file that can be read";
+    } else {
+        // SQLite would take a file shorter than its header for a new, empty
+        // database and overwrite it: such a file is damaged like any other.
+        code = place == Place::NotADatabase ? SQLITE_NOTADB : open();
+    }
     if (code != SQLITE_OK && isCorruption(code)) {
         // Not a database, or a broken one: keep it for whoever wants to look
         // and start afresh rather than refuse to run.
@@ -150,11 +197,41 @@ KeyValueStore::KeyValueStore(const std::string& path) : path_(path)
         code = open();
     }
     if (code != SQLITE_OK) {
-        ENG_LOGE(kTag, "cannot open %s (%s); values are kept in memory only", path_.c_str(),
-                 sqlite3_errstr(code));
+        if (openProblem_.empty()) openProblem_ = "cannot open " + path_ + ": " + reason(code);
+        ENG_LOGE(kTag, "%s; values are kept in memory only", openProblem_.c_str());
         close();
         values_.clear();
     }
+}
+
+void KeyValueStore::openReadOnly(const std::string& whyReadOnly)
+{
+    openProblem_ = whyReadOnly;
+    const Place place = inspect(path_);
+    if (place == Place::Absent) return; // nothing saved yet: an empty store
+    int code = place == Place::Database   ? open()
+               : place == Place::NotAFile ? SQLITE_CANTOPEN
+                                          : SQLITE_NOTADB;
+    if (code == SQLITE_OK) return;
+    // Whatever is wrong with the file is left for the program that owns it.
+    const std::string problem = "cannot read " + path_ + ": " + reason(code);
+    ENG_LOGE(kTag, "%s", problem.c_str());
+    if (openProblem_.empty()) openProblem_ = problem;
+    close();
+    values_.clear();
+}
+
+std::string KeyValueStore::reason(int code) const
+{
+    std::string text = sqlite3_errstr(code);
+    const int systemError = db_ ? sqlite3_system_errno(db_) : 0;
+    if (systemError != 0) text += std::string(" (") + std::strerror(systemError) + ")";
+    return text;
+}
+
+std::string KeyValueStore::problem() const
+{
+    return openProblem_.empty() ? saveProblem_ : openProblem_;
 }
 
 KeyValueStore::~KeyValueStore()
@@ -173,21 +250,20 @@ KeyValueStore* KeyValueStore::getInstance()
 
 int KeyValueStore::open()
 {
-    int code =
-        sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int flags = readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    int code = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
     if (code != SQLITE_OK) return code;
     sqlite3_extended_result_codes(db_, 1);
-    // Another process (a tool reading the store) may hold a lock briefly.
-    sqlite3_busy_timeout(db_, 2000);
-    const char* setup[] = {
-        "PRAGMA journal_mode=WAL",
-        "PRAGMA synchronous=NORMAL",
-        "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
-        "value TEXT NOT NULL)",
-    };
-    for (const char* sql : setup)
-        if ((code = exec(sql)) != SQLITE_OK) return code;
+    sqlite3_busy_timeout(db_, kOpenWaitMs);
+    if (!readOnly_) {
+        const char* setup[] = {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
+                               kCreateTable};
+        for (const char* sql : setup)
+            if ((code = exec(sql)) != SQLITE_OK) return code;
+    }
     if ((code = checkAndLoad()) != SQLITE_OK) return code;
+    sqlite3_busy_timeout(db_, kCommitWaitMs);
+    if (readOnly_) return SQLITE_OK;
     code = sqlite3_prepare_v2(db_,
                               "INSERT INTO kv (key, type, value) VALUES (?1, ?2, ?3) "
                               "ON CONFLICT(key) DO UPDATE SET type = ?2, value = ?3",
@@ -245,7 +321,8 @@ void KeyValueStore::reportFailure(const char* what, int code)
 {
     // One line per run of failures (a full disk would otherwise log every
     // save); the values stay in memory and in pending_ meanwhile.
-    if (!failing_) ENG_LOGE(kTag, "%s failed in %s: %s", what, path_.c_str(), sqlite3_errstr(code));
+    saveProblem_ = std::string(what) + " " + path_ + " failed: " + reason(code);
+    if (!failing_) ENG_LOGE(kTag, "%s", saveProblem_.c_str());
     failing_ = true;
 }
 
@@ -347,7 +424,7 @@ void KeyValueStore::deleteKey(const std::string& key)
 
 void KeyValueStore::markDirty(const std::string& key)
 {
-    if (!db_) return;
+    if (!db_ || readOnly_) return;
     pending_.insert(key);
     if (batchDepth_ == 0) flushPending();
 }
@@ -406,6 +483,8 @@ void KeyValueStore::flushPending()
     }
     pending_.clear();
     failing_ = false;
+    saveProblem_.clear();
+    ++commits_;
 }
 
 std::string defaultDataDir()

@@ -1,12 +1,19 @@
 // The persistent key-value store for player settings and progress.
 //
 // Crash safety: every set* is its own committed transaction in an SQLite
-// database in WAL mode, and a batch (beginBatch/commitBatch) commits as one
-// transaction. A commit that fails (a full disk) changes nothing in the
-// file; its keys are written again with the next commit. A process killed at any moment leaves, on
-// the next open, the values of the last completed commit, never a broken store. Reads are served
-// from an in-memory copy loaded at open. A file found damaged at open (not a database, or failing
-// its integrity check) is renamed to <path>.corrupt-<time>, logged once, and a fresh store started.
+// database in WAL mode, and a batch (beginBatch/commitBatch, or a Batch
+// in scope) commits as one transaction: everything one game event changes
+// goes in one batch. A commit that fails (a full disk, another process
+// holding the write lock) changes nothing in the file; its keys are
+// written again with the next commit, and problem() says why meanwhile. A
+// commit never waits more than a few milliseconds for another process's
+// lock. A process killed at any moment leaves, on the next open, the
+// values of the last completed commit, never a broken store. Reads are
+// served from an in-memory copy loaded at open. A file found damaged at
+// open (not a database, shorter than a database header, failing its
+// integrity check) is renamed to <path>.corrupt-<time>, logged once, and a
+// fresh store started. Something other than a file in its place (a
+// folder, a pipe) is left alone and the store works in memory.
 #pragma once
 
 #include <map>
@@ -22,9 +29,17 @@ namespace eng {
 
 class KeyValueStore {
 public:
-    // Opens (creating when needed) the store file; on failure the store
-    // works in memory only and says so once in the log.
-    explicit KeyValueStore(const std::string& path);
+    enum class Access {
+        ReadWrite, // creates the file when needed; every commit goes to disk
+        ReadOnly,  // reads the file as it is (none: an empty store); writes stay in memory
+    };
+
+    // Opens the store file; on failure the store works in memory only,
+    // says so once in the log and in problem(). `whyReadOnly`, for a
+    // ReadOnly store that ought to be saving (another program holds the
+    // data folder), is what problem() reports.
+    explicit KeyValueStore(const std::string& path, Access access = Access::ReadWrite,
+                           const std::string& whyReadOnly = "");
     // In memory only (tests that need no file).
     KeyValueStore();
     ~KeyValueStore();
@@ -51,15 +66,38 @@ public:
     // Groups the writes until commitBatch into one transaction (nestable).
     void beginBatch();
     void commitBatch();
+    // A batch for one scope.
+    class Batch {
+    public:
+        explicit Batch(KeyValueStore& store) : store_(store) { store_.beginBatch(); }
+        ~Batch() { store_.commitBatch(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        KeyValueStore& store_;
+    };
     // Writes are already durable at each commit; this only tries again the
     // keys of a commit that failed (outside a batch).
     void flush();
 
     const std::string& path() const { return path_; }
+    // True when the values were read from a file (a ReadOnly store too).
     bool isPersistent() const { return db_ != nullptr; }
+    bool isReadOnly() const { return readOnly_; }
+    // Why changes are not reaching the disk: the file could not be opened,
+    // the store is read-only against its will, or the last commit failed
+    // (cleared by the next one that succeeds). "" when all is saved, and
+    // for a store that was made to live in memory.
+    std::string problem() const;
+    // Commits that reached the file so far.
+    size_t commits() const { return commits_; }
 
 private:
+    void openReadOnly(const std::string& whyReadOnly);
     int open(); // an SQLite result code
+    // An SQLite result code in words, with the system's error where there is one.
+    std::string reason(int code) const;
     int checkAndLoad();
     void close();
     int exec(const char* sql);
@@ -73,6 +111,10 @@ private:
     std::optional<std::pair<std::string, std::string>> find(const std::string& key) const;
 
     std::string path_;
+    bool readOnly_ = false;
+    std::string openProblem_; // why the file is not in use, "" when it is
+    std::string saveProblem_; // why the last commit failed, "" when it went through
+    size_t commits_ = 0;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* remove_ = nullptr;

@@ -27,6 +27,7 @@
 namespace eng {
 
 class Action;
+class ActionManager;
 class Scene;
 class Renderer;
 
@@ -173,6 +174,17 @@ protected:
     void markTransformDirty() { transformDirty_ = true; }
 
 private:
+    friend class ActionManager;
+    // This node's running actions in the order they started, kept by the
+    // action manager (linked through the actions themselves), and whether
+    // it paused them.
+    struct ActionList {
+        ActionManager* owner = nullptr; // set while `first` is
+        Action* first = nullptr;
+        Action* last = nullptr;
+        bool paused = false;
+    };
+
     void insertChild(const RefPtr<Node>& child, int z);
     void detachChild(size_t index, bool cleanup);
     void reorderChild(Node* child, int z);
@@ -196,6 +208,7 @@ private:
     std::vector<RefPtr<Node>> children_;
     mutable Affine cachedToParent_;
     mutable bool transformDirty_ = true;
+    ActionList actions_;
 };
 
 // Builds a T with `create()`-style set-up: constructs, runs init(), and

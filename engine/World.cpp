@@ -2,6 +2,7 @@
 
 #include "engine/ActionManager.h"
 #include "engine/Audio.h"
+#include "engine/DataFolderLock.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/FileUtils.h"
@@ -19,16 +20,25 @@ namespace eng {
 namespace {
 World* gCurrent = nullptr;
 
-std::unique_ptr<KeyValueStore> openStore(const std::string& dataDir)
+std::unique_ptr<KeyValueStore> openStore(const WorldOptions& options,
+                                         std::shared_ptr<DataFolderLock>& lock)
 {
+    const std::string& dataDir = options.dataDir;
     if (dataDir.empty()) return std::make_unique<KeyValueStore>();
+    const std::string path = (std::filesystem::path(dataDir) / World::kStoreFileName).string();
+    if (options.folderUse == WorldOptions::FolderUse::Read)
+        return std::make_unique<KeyValueStore>(path, KeyValueStore::Access::ReadOnly);
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (ec)
         ENG_LOGW("World", "cannot create data folder %s: %s", dataDir.c_str(),
                  ec.message().c_str());
-    return std::make_unique<KeyValueStore>(
-        (std::filesystem::path(dataDir) / World::kStoreFileName).string());
+    std::string why;
+    lock = DataFolderLock::acquire(dataDir, why);
+    if (lock) return std::make_unique<KeyValueStore>(path);
+    // Another game owns the folder: its progress is read, nothing of ours written.
+    ENG_LOGE("World", "%s; progress is not being saved", why.c_str());
+    return std::make_unique<KeyValueStore>(path, KeyValueStore::Access::ReadOnly, why);
 }
 } // namespace
 
@@ -38,7 +48,7 @@ World::World(const WorldOptions& options) : options_(options), previous_(gCurren
     gCurrent = this;
     audioBackend_ = std::make_unique<SilentAudioBackend>();
     random_ = options.seed ? makeSeededRandom(options.seed) : makeSystemRandom();
-    store_ = openStore(options.dataDir);
+    store_ = openStore(options, folderLock_);
     files_ = std::make_unique<FileUtils>();
     if (!options.assetRoot.empty()) files_->setAssetRoot(options.assetRoot);
     if (!options.dataDir.empty()) files_->setWritablePath(options.dataDir);
@@ -66,6 +76,7 @@ World::~World()
     textures_.reset();
     files_.reset();
     store_.reset();
+    folderLock_.reset(); // only once the store is closed
     random_.reset();
     audioBackend_.reset();
     gCurrent = (self == this) ? previous_ : self;

@@ -18,6 +18,7 @@ class ActionManager;
 class EventDispatcher;
 class NotificationCenter;
 class KeyValueStore;
+class DataFolderLock;
 class FileUtils;
 class TextureCache;
 class Audio;
@@ -32,6 +33,11 @@ struct WorldOptions {
     uint64_t seed = 0;
     // Asset root for relative search paths; "" uses $ORBLIX_ASSETS or the built-in one.
     std::string assetRoot;
+    // How the program uses the data folder: a game owns it (holds its lock;
+    // when another program holds it, the store opens read-only and says
+    // why in its problem()); a reader only reads the store as it is.
+    enum class FolderUse { Own, Read };
+    FolderUse folderUse = FolderUse::Own;
 };
 
 class World {
@@ -63,14 +69,18 @@ public:
     void setRandomSource(std::unique_ptr<RandomSource> source);
     // Sees every value randomU32() draws in this world (empty: none).
     std::function<void(uint32_t)>& randomObserver() { return randomObserver_; }
+    // The calendar clock (engine/WallClock.h); empty: the system clock.
+    std::function<int64_t()>& wallClock() { return wallClock_; }
     const WorldOptions& options() const { return options_; }
 
 private:
     WorldOptions options_;
     std::function<void(uint32_t)> randomObserver_;
+    std::function<int64_t()> wallClock_;
     World* previous_;
     std::unique_ptr<AudioBackend> audioBackend_;
     std::unique_ptr<RandomSource> random_;
+    std::shared_ptr<DataFolderLock> folderLock_;
     std::unique_ptr<KeyValueStore> store_;
     std::unique_ptr<FileUtils> files_;
     std::unique_ptr<TextureCache> textures_;

@@ -1,6 +1,7 @@
 #include "host/HostCallbacks.h"
 
 #include "app/gameData.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 #include "engine/NotificationCenter.h"
 #include "engine/World.h"
@@ -116,6 +117,7 @@ void HostCallbacks::ApiScoreRestore(const std::string& backup)
     const bool isObject = !doc.HasParseError() && doc.IsObject();
 
     gameData* data = gameData::getData();
+    eng::KeyValueStore::Batch restore(*eng::KeyValueStore::getInstance());
     data->score = isObject ? numberOf(doc, "score") : 0;
     data->games = isObject ? numberOf(doc, "gamecount") : 0;
     data->setSound(isObject && numberOf(doc, "sound") == 1);

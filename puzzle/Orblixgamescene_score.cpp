@@ -138,10 +138,13 @@ void Orblixgamescene::showResultCallback(float dt)
                                 1.15f * kU, 100);
 
         // The best ratio of the level, kept when the new one is not higher.
+        // The ratio, the total score and the unlocked level go to disk in
+        // one transaction: a crash leaves all of the win or none of it.
         const float ratio = static_cast<float>(levelScore) / static_cast<float>(targetScore);
         const std::string key = formatInt("level%d", data->currentLevel);
         eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
-        const float best = store->getFloatForKey(key, 0);
+        eng::KeyValueStore::Batch win(*store);
+        const float best = gameData::levelRatio(data->currentLevel);
         if (ratio > best) {
             store->setFloatForKey(key, ratio);
             data->totalScore += levelScore - static_cast<double>(best) * targetScore;

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Orblix needs to build, test and play.
 # Only missing packages are installed, so a second run takes a moment.
+#
+#   tools/install-deps.sh            what the build, the tests and the game need
+#   tools/install-deps.sh assets     also the asset generators' tools
 set -euo pipefail
 
 packages=(
@@ -10,9 +13,22 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   openjdk-17-jdk-headless
   fonts-liberation2 fonts-dejavu-core
-  xvfb xauth sox libsox-fmt-mp3 lame librsvg2-bin libcairo2-dev
+  xvfb xauth
+  # The sound tests decode every MP3 with sox.
+  sox libsox-fmt-mp3
   python3
+  # The online tests' stand-in host speaks HTTP to a server on loopback.
+  libcpp-httplib-dev
 )
+# Only for assets/make-assets.sh (the generated files are committed).
+asset_packages=(lame librsvg2-bin libcairo2-dev)
+
+for arg in "$@"; do
+  case $arg in
+  assets) packages+=("${asset_packages[@]}") ;;
+  *) echo "install-deps: unknown part '$arg' (known: assets)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -32,5 +48,8 @@ else
   sudo=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another install may hold the package manager's lock: wait for it (up to
+# ten minutes) instead of failing at once.
+lock=(-o DPkg::Lock::Timeout=600)
+"${sudo[@]}" apt-get "${lock[@]}" update -qq
+"${sudo[@]}" apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"

@@ -59,7 +59,7 @@ void ExitLayer::getPopupScreenLayer(int type, float score, float target, const i
         const float ratio = target > 0 ? score / target : 0;
         eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
         const std::string key = textf("level%d", data->currentLevel);
-        if (ratio > store->getFloatForKey(key, 0)) store->setFloatForKey(key, ratio);
+        if (ratio > gameData::levelRatio(data->currentLevel)) store->setFloatForKey(key, ratio);
 
         const int stars = starsForRatio(ratio);
         const float left = stars == 1 ? w / 2 - 162 : w / 2 - 112;

@@ -8,6 +8,8 @@
 #include "host/ReplyEnvelope.h"
 
 #include <climits>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -62,6 +64,64 @@ TEST_F(GameDataTest, LoadMirrorsTheStoredSwitchesAndVolumesIntoSoundControl)
     auto* audio = eng::Audio::getInstance();
     EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), 0.25f);
     EXPECT_FLOAT_EQ(audio->getEffectsVolume(), 0.75f);
+}
+
+// A value no screen could work with falls back to its default, all of them
+// named in one log line; values in range load as they are.
+TEST_F(GameDataTest, LoadedValuesOutOfRangeFallBackToTheirDefaults)
+{
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    store().setIntegerForKey("level", -5);
+    store().setIntegerForKey("lives", -1);
+    store().setIntegerForKey("coins", INT_MIN);
+    store().setIntegerForKey("drops", -3);
+    store().setDoubleForKey("totalscore", nan);
+    store().setDoubleForKey("games", -inf);
+    store().setDoubleForKey("score", inf);
+    store().setDoubleForKey("bonustime", nan);
+    store().setFloatForKey("musicvol", static_cast<float>(nan));
+    store().setFloatForKey("effectvol", 7.0f);
+    gameData* d = gameData::getData();
+    EXPECT_EQ(d->level, 0);
+    EXPECT_EQ(d->lives, 100);
+    EXPECT_EQ(d->coins, 50);
+    EXPECT_EQ(d->drops, 5);
+    EXPECT_EQ(d->totalScore, 0);
+    EXPECT_EQ(d->games, 0);
+    EXPECT_EQ(d->score, 0);
+    EXPECT_EQ(d->bonusTime, 0);
+    EXPECT_FLOAT_EQ(d->musicVol, 0.5f);
+    EXPECT_FLOAT_EQ(d->effectVol, 0.5f);
+    EXPECT_EQ(logCount("replaced by their defaults"), 1u);
+
+    gameData::destroyInstance();
+    clearLog();
+    store().setIntegerForKey("level", 290);
+    store().setIntegerForKey("lives", 0);
+    store().setIntegerForKey("coins", 0);
+    store().setDoubleForKey("score", -40); // an online balance may be owed
+    store().setFloatForKey("musicvol", 1.0f);
+    d = gameData::getData();
+    EXPECT_EQ(d->level, 290);
+    EXPECT_EQ(d->lives, 0);
+    EXPECT_EQ(d->coins, 0);
+    EXPECT_EQ(d->score, -40);
+    EXPECT_FLOAT_EQ(d->musicVol, 1.0f);
+    EXPECT_EQ(logCount("gameData"), 1u) << "only the values still out of range";
+}
+
+TEST_F(GameDataTest, AStoredLevelRatioThatIsNoRatioReadsAsNone)
+{
+    const struct {
+        float stored;
+        float read;
+    } cases[] = {
+        {2.5f, 2.5f}, {-1.0f, 0}, {std::nanf(""), 0}, {std::numeric_limits<float>::infinity(), 0}};
+    for (const auto& c : cases) {
+        store().setFloatForKey("level12", c.stored);
+        EXPECT_EQ(gameData::levelRatio(12), c.read) << c.stored;
+    }
+    EXPECT_EQ(gameData::levelRatio(13), 0);
 }
 
 TEST_F(GameDataTest, SaveWritesItsOwnKeysAndLeavesTheOthersToTheirWriters)

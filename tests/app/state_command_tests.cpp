@@ -7,6 +7,8 @@
 
 #include <rapidjson/document.h>
 
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -115,6 +117,28 @@ TEST_F(StateCommandTest, ALaterRunPrintsWhatTheGameSaved)
     EXPECT_EQ(doc["referralKey"].GetString(), std::string("K-2"));
     EXPECT_EQ(out.find("hunter2"), std::string::npos) << "a stored password is never printed";
     EXPECT_EQ(doc["pwd"].GetString(), std::string("********"));
+}
+
+TEST_F(StateCommandTest, StoredValuesOutOfRangePrintAsTheirDefaultsInValidJson)
+{
+    eng::WorldOptions onDisk = defaultOptions();
+    onDisk.dataDir = tempDir();
+    reopen(onDisk);
+    store().setIntegerForKey("level", -5);
+    store().setDoubleForKey("totalscore", std::nan(""));
+    store().setDoubleForKey("games", std::numeric_limits<double>::infinity());
+    store().setFloatForKey("musicvol", std::nanf(""));
+
+    std::string out;
+    if (!runState(tempDir(), out)) GTEST_SKIP() << "orblix-sim is not built";
+    EXPECT_EQ(exitCode, 0);
+    rapidjson::Document doc;
+    doc.Parse(out.c_str());
+    ASSERT_FALSE(doc.HasParseError()) << out;
+    EXPECT_EQ(doc["level"].GetInt(), 0);
+    EXPECT_EQ(doc["totalScore"].GetDouble(), 0);
+    EXPECT_EQ(doc["games"].GetDouble(), 0);
+    EXPECT_EQ(doc["musicVol"].GetDouble(), 0.5);
 }
 
 } // namespace

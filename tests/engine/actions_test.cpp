@@ -330,3 +330,54 @@ TEST_F(ActionsTest, AnimateShowsEachFrameAndRestoresTheOriginalWhenAsked)
 }
 
 } // namespace
+
+// Each node's actions are found through the node: stopping, pausing and
+// counting one node's actions leave the others' alone, in any order.
+TEST_F(ActionsTest, OneNodesActionsAreStoppedPausedAndCountedApartFromTheOthers)
+{
+    std::vector<RefPtr<Node>> nodes;
+    for (int i = 0; i < 4; ++i) {
+        nodes.push_back(Node::create());
+        node->addChild(nodes.back());
+        nodes.back()->runAction(MoveBy::create(1, Vec2(1, 0)));
+        nodes.back()->runAction(RotateBy::create(1, 90));
+        nodes.back()->runAction(FadeTo::create(1, 0));
+    }
+    nodes[1]->stopAllActions();
+    nodes[2]->pause();
+    nodes[3]->stopAction(nodes[3]->runAction(MoveBy::create(1, Vec2(100, 0))));
+    EXPECT_EQ(nodes[0]->getNumberOfRunningActions(), 3u);
+    EXPECT_EQ(nodes[1]->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(world().actions().totalRunningActions(), 9u);
+    runner().advance(0.5f);
+    EXPECT_EQ(nodes[2]->getPosition(), Vec2(0, 0)) << "paused";
+    nodes[2]->resume();
+    runner().advance(1);
+    for (int i : {0, 2, 3}) {
+        EXPECT_EQ(nodes[i]->getPosition(), Vec2(1, 0)) << i;
+        EXPECT_EQ(nodes[i]->getRotation(), 90) << i;
+        EXPECT_EQ(nodes[i]->getOpacity(), 0) << i;
+    }
+    EXPECT_EQ(nodes[1]->getPosition(), Vec2(0, 0));
+    EXPECT_EQ(nodes[1]->getOpacity(), 255);
+    EXPECT_EQ(world().actions().totalRunningActions(), 0u);
+}
+
+// A node kept beyond its world (a static, a test's handle) no longer
+// points at that world's actions, and letting it go under the next world
+// touches nothing of the new one.
+TEST_F(ActionsTest, NodeOutlivingItsWorldLetsGoCleanlyUnderTheNext)
+{
+    RefPtr<Node> kept = Node::create();
+    kept->runAction(MoveBy::create(5, Vec2(1, 0)));
+    kept->runAction(RepeatForever::create(RotateBy::create(1, 90)));
+    node->addChild(kept);
+    reopen(defaultOptions());
+    auto fresh = Node::create();
+    runInScene(fresh);
+    fresh->runAction(MoveBy::create(1, Vec2(0, 1)));
+    EXPECT_EQ(kept->getNumberOfRunningActions(), 0u);
+    kept.reset();
+    runner().advance(1);
+    EXPECT_EQ(fresh->getPosition(), Vec2(0, 1));
+}

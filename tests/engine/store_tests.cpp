@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <cfloat>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <csignal>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace eng;
@@ -302,9 +304,11 @@ TEST_F(StoreTest, ASaveThatCannotBeWrittenChangesNothingAndGoesOutWithTheNext)
         EXPECT_TRUE(valueOnDisk("big") == "small"); // no 1 MB print on failure
         EXPECT_EQ(store.getIntegerForKey("save"), 3);
         EXPECT_EQ(logCount("KeyValueStore"), 1u); // one line for the run of failures
+        EXPECT_THAT(store.problem(), testing::HasSubstr(storePath()));
     }
     // Room again: the next save carries what the failed ones could not.
     store.setIntegerForKey("coins", 5);
+    EXPECT_EQ(store.problem(), "");
     EXPECT_EQ(valueOnDisk("save"), "3");
     EXPECT_TRUE(valueOnDisk("big") == big);
     EXPECT_EQ(valueOnDisk("coins"), "5");
@@ -366,7 +370,16 @@ TEST_F(StoreTest, ADamagedFileIsMovedAsideAndTheStoreStartsFresh)
         ASSERT_GT(root, 1);
         overwrite(path, (root - 1) * 4096L, 4096);
     };
+    // SQLite itself would take these for a new database and write over them.
+    auto empty = [](const std::string& path) { std::ofstream(path).close(); };
+    auto oneByte = [](const std::string& path) { std::ofstream(path) << 'x'; };
+    auto headerOnly = [](const std::string& path) {
+        std::ofstream(path, std::ios::binary) << std::string("SQLite format 3\0", 16);
+    };
     const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> cases = {
+        {"an empty file", empty},
+        {"one byte", oneByte},
+        {"a database header alone", headerOnly},
         {"garbage bytes", garbage},
         {"a text file", text},
         {"broken pages", brokenPages},
@@ -391,15 +404,6 @@ TEST_F(StoreTest, ADamagedFileIsMovedAsideAndTheStoreStartsFresh)
     }
 }
 
-TEST_F(StoreTest, AnEmptyFileIsAnEmptyStore)
-{
-    std::ofstream(storePath()).close();
-    KeyValueStore store(storePath());
-    EXPECT_TRUE(store.isPersistent());
-    EXPECT_TRUE(logLines().empty());
-    EXPECT_TRUE(corruptCopies().empty());
-}
-
 TEST_F(StoreTest, AGarbageLogBesideAGoodFileKeepsTheCommittedValues)
 {
     {
@@ -411,14 +415,77 @@ TEST_F(StoreTest, AGarbageLogBesideAGoodFileKeepsTheCommittedValues)
     EXPECT_EQ(store.getIntegerForKey("stars"), 3);
 }
 
-TEST_F(StoreTest, AFileThatCannotBeOpenedLeavesAWorkingStoreInMemory)
+// What cannot be opened is left as it is (never waited on, never moved),
+// reported once and by problem(), and the store works in memory.
+TEST_F(StoreTest, AStoreThatCannotBeOpenedSaysWhyAndWorksInMemory)
 {
-    fs::create_directories(storePath()); // a folder where the file should be
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"a folder in its place", [&] { fs::create_directories(storePath()); }},
+        {"a pipe in its place", [&] { ASSERT_EQ(mkfifo(storePath().c_str(), 0600), 0); }},
+    };
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        fs::remove_all(tempDir());
+        fs::create_directories(tempDir());
+        make();
+        clearLog();
+        KeyValueStore store(storePath());
+        EXPECT_FALSE(store.isPersistent());
+        EXPECT_THAT(store.problem(), testing::HasSubstr(storePath()));
+        EXPECT_EQ(logCount("in memory only"), 1u);
+        EXPECT_TRUE(corruptCopies().empty());
+        store.setIntegerForKey("k", 4);
+        EXPECT_EQ(store.getIntegerForKey("k"), 4);
+    }
+    // No room for a new file at all: as on a full disk.
+    fs::remove_all(tempDir());
+    fs::create_directories(tempDir());
+    clearLog();
+    FileSizeLimit full(0);
     KeyValueStore store(storePath());
     EXPECT_FALSE(store.isPersistent());
-    EXPECT_EQ(logCount("in memory only"), 1u);
-    store.setIntegerForKey("k", 4);
-    EXPECT_EQ(store.getIntegerForKey("k"), 4);
+    EXPECT_THAT(store.problem(), testing::HasSubstr("cannot open " + storePath()));
+}
+
+TEST_F(StoreTest, ACommitDoesNotWaitForAnotherProcesssLockAndGoesOutWithTheNext)
+{
+    KeyValueStore store(storePath());
+    store.setIntegerForKey("coins", 1);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(storePath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto before = std::chrono::steady_clock::now();
+    store.setIntegerForKey("coins", 2);
+    // Waiting out the lock would take a frame (and more) hostage.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+    EXPECT_THAT(store.problem(), testing::HasSubstr("locked"));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(valueOnDisk("coins"), "1");
+    store.setIntegerForKey("lives", 3);
+    EXPECT_EQ(valueOnDisk("coins"), "2");
+    EXPECT_EQ(valueOnDisk("lives"), "3");
+    EXPECT_EQ(store.problem(), "");
+}
+
+TEST_F(StoreTest, AReadOnlyStoreReadsTheFileAndWritesNothing)
+{
+    {
+        KeyValueStore absent(storePath(), KeyValueStore::Access::ReadOnly);
+        EXPECT_FALSE(absent.isPersistent());
+        EXPECT_EQ(absent.problem(), ""); // nothing saved yet is no problem
+        EXPECT_FALSE(fs::exists(storePath()));
+    }
+    KeyValueStore writer(storePath());
+    writer.setIntegerForKey("level", 7);
+    KeyValueStore reader(storePath(), KeyValueStore::Access::ReadOnly, "someone else's");
+    EXPECT_TRUE(reader.isReadOnly());
+    EXPECT_EQ(reader.getIntegerForKey("level"), 7);
+    reader.setIntegerForKey("level", 1);
+    EXPECT_EQ(reader.getIntegerForKey("level"), 1); // this run sees its change
+    EXPECT_EQ(valueOnDisk("level"), "7");
+    EXPECT_EQ(reader.problem(), "someone else's");
+    EXPECT_EQ(reader.commits(), 0u);
 }
 
 TEST_F(StoreTest, TheWorldKeepsItsStoreInTheDataFolder)

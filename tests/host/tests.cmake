@@ -1,9 +1,8 @@
 # Host bridge tests: a real JVM plays the platform host. The test class
 # com.qv.nw.ScoreWrapper (java/) declares the game's natives, records every
 # call the bridge makes and calls back.
-set(ORBLIX_JDK /usr/lib/jvm/java-17-openjdk-amd64)
-if(NOT ORBLIX_JNI OR NOT EXISTS ${ORBLIX_JDK}/lib/server/libjvm.so)
-  message(STATUS "host_tests: no JDK 17 at ${ORBLIX_JDK}; the host bridge tests are not built")
+if(NOT ORBLIX_JNI OR NOT ORBLIX_JDK_FOUND)
+  message(WARNING "host_tests: not built (ORBLIX_JNI is off or no JDK 17 was found)")
   return()
 endif()
 

@@ -23,7 +23,10 @@ uint32_t ScriptedRandom::next()
     return v;
 }
 
-PuzzleTest::PuzzleTest() : runner(WorldTest::runner())
+PuzzleTest::PuzzleTest() : PuzzleTest(defaultOptions()) {}
+
+PuzzleTest::PuzzleTest(const eng::WorldOptions& options)
+    : WorldTest(options), runner(WorldTest::runner())
 {
     runner.world().files().setSearchPaths({"gfx", "ads1"});
     auto source = std::make_unique<ScriptedRandom>(7);

@@ -44,6 +44,7 @@ private:
 class PuzzleTest : public WorldTest {
 protected:
     PuzzleTest();
+    explicit PuzzleTest(const eng::WorldOptions& options);
     ~PuzzleTest() override;
     void SetUp() override;
     void TearDown() override;

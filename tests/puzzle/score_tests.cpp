@@ -8,6 +8,9 @@
 #include "puzzle/Gamelogic.h"
 #include "puzzle/LevelTarget.h"
 
+#include <filesystem>
+#include <stdlib.h>
+
 namespace {
 constexpr int kPlainLevel = 10; // moves; a line of 3 scores 72
 constexpr int kTimedLevel = 7;  // seconds; a line of 3 scores 50
@@ -15,6 +18,8 @@ constexpr int kCollectLevel = 3;
 
 class ScoreTest : public PuzzleTest {
 protected:
+    using PuzzleTest::PuzzleTest;
+    ScoreTest() = default;
     // Row 5 reads 0 0 1 with a 0 above the 1: dragging (4,2) down lines up three.
     static std::string oneLineBoard(std::initializer_list<CellEdit> more = {})
     {
@@ -152,6 +157,51 @@ TEST_F(ScoreTest, WinStoresTheBestRatioAndUnlocksTheNextLevel)
         }
         restart();
     }
+}
+
+// The same, with the store in a folder on disk (made before the world opens it).
+class ScoreOnDiskTest : public ScoreTest {
+protected:
+    ScoreOnDiskTest() : ScoreTest(onDisk()) {}
+    ~ScoreOnDiskTest() override
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+    static eng::WorldOptions onDisk()
+    {
+        eng::WorldOptions options = defaultOptions();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "orblix-win-XXXXXX").string();
+        options.dataDir = mkdtemp(pattern.data()) ? pattern : std::string();
+        folder_ = options.dataDir;
+        return options;
+    }
+    static inline std::string folder_;
+};
+
+// A kill between two commits of one win would leave the ratio stored and
+// the total score short for ever: the win is one commit.
+TEST_F(ScoreOnDiskTest, AWinReachesTheDiskAsOneCommit)
+{
+    eng::KeyValueStore& store = runner.world().store();
+    ASSERT_TRUE(store.isPersistent());
+    start(kPlainLevel, oneLineBoard());
+    data().level = kPlainLevel;
+    data().totalScore = 1000;
+    data().movesLeft = 1;
+    scene->targetScore = 70;
+    const size_t before = store.commits();
+    playTheLine();
+    ASSERT_TRUE(decided());
+    ASSERT_EQ(Orblixgamescene::gameStatus, 1);
+    EXPECT_EQ(store.commits(), before + 1);
+
+    // What the next start of the game would read.
+    eng::KeyValueStore disk(store.path(), eng::KeyValueStore::Access::ReadOnly);
+    EXPECT_FLOAT_EQ(disk.getFloatForKey("level10"), static_cast<float>(scene->levelScore) / 70.0f);
+    EXPECT_DOUBLE_EQ(disk.getDoubleForKey("totalscore"), 1000.0 + scene->levelScore);
+    EXPECT_EQ(disk.getIntegerForKey("level"), kPlainLevel + 1);
 }
 
 TEST_F(ScoreTest, ALastMoveMadeRightAfterATurnSettlesIsDecidedOnlyWhenItsOwnTurnEnds)

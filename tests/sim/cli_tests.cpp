@@ -2,13 +2,16 @@
 // the balance files, and refusals of bad flags.
 #include "tools/sim/SimGame.h"
 
+#include "engine/KeyValueStore.h"
 #include "tests/support/WorldTest.h"
 
 #include <rapidjson/document.h>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -22,13 +25,14 @@ protected:
         int status = -1; // exit status
         std::string out;
     };
-    // Runs orblix-sim with `args` (stderr dropped).
-    Run sim(const std::string& args)
+    static std::string program() { return binDir() + "/orblix-sim"; }
+    // Runs orblix-sim with `args` (stderr dropped, or read after stdout).
+    Run sim(const std::string& args, bool withErrors = false)
     {
         Run run;
-        const std::string program = binDir() + "/orblix-sim";
-        EXPECT_TRUE(std::filesystem::exists(program)) << program;
-        FILE* p = ::popen(("'" + program + "' " + args + " 2>/dev/null").c_str(), "r");
+        EXPECT_TRUE(std::filesystem::exists(program())) << program();
+        const std::string errors = withErrors ? " 2>&1" : " 2>/dev/null";
+        FILE* p = ::popen(("'" + program() + "' " + args + errors).c_str(), "r");
         if (!p) return run;
         char buf[4096];
         for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
@@ -153,9 +157,59 @@ TEST_F(SimProgram, BadFlagsAreRefusedWithStatusTwo)
           "board --level 400", "balance --out /tmp", "balance --seeds 2",
           "balance --seeds 1 "
           "--levels 9-3 --out /tmp",
-          "nosuchcommand"}) {
+          "nosuchcommand",
+          // numbers are whole: no spaces, signs, exponents or words after them
+          "play --level 1x", "play --level ' 1'", "play --level +1", "play --level 1.0",
+          "play --level 3 --seed ' -1'", "play --level 3 --seed -1",
+          "play --level 3 --seed 18446744073709551616", "play --level 3 --pace 1e300",
+          "play --level 3 --pace inf", "play --level 3 --pace nan", "play --level 3 --pace 0x1",
+          "balance --seeds 1e3 --out /tmp", "balance --seeds 2 --jobs ' 4' --out /tmp",
+          // flags once each, nothing stray, every value given
+          "play --level 3 --level 4", "play --level 3 --draw --draw", "play --level 3 stray",
+          "play --level --seed 4", "board --level 3 --seed 1 --seed 2", "levels extra",
+          "state stray", "state --data-dir", "state --data-dir /tmp --data-dir /tmp"}) {
         EXPECT_EQ(sim(args).status, 2) << args;
     }
+    const Run refused = sim("play --level 3 --seed ' -1'", true);
+    EXPECT_NE(refused.out.find("--seed takes a whole number"), std::string::npos) << refused.out;
+}
+
+TEST_F(SimProgram, AnOutputThatCannotBeWrittenFailsTheCommand)
+{
+    const std::vector<std::string> commands = {"levels", "board --level 2",
+                                               "play --level 0 --seed 2", "--help",
+                                               "state --data-dir '" + tempDir() + "'"};
+    for (const std::string& args : commands) {
+        const int raw =
+            std::system(("'" + program() + "' " + args + " > /dev/full 2>/dev/null").c_str());
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << args;
+    }
+}
+
+// A store that cannot be used is reported and fails the game; another
+// game owning the folder is said so, and the state can still be read.
+TEST_F(SimProgram, PlayRefusesADataFolderItCannotSaveIn)
+{
+    const std::string busy = tempDir() + "/busy", folder = tempDir() + "/folder";
+    std::filesystem::create_directories(folder + "/" + eng::World::kStoreFileName);
+    const Run blocked = sim("play --level 0 --seed 2 --data-dir '" + folder + "'", true);
+    EXPECT_EQ(blocked.status, 1);
+    EXPECT_NE(blocked.out.find("is not a file"), std::string::npos) << blocked.out;
+    EXPECT_EQ(blocked.out.find("\"won\""), std::string::npos) << "no game was played";
+
+    eng::WorldOptions owner = defaultOptions();
+    owner.dataDir = busy;
+    reopen(owner); // this process is the running game
+    world().store().setIntegerForKey("level", 4);
+    const Run second = sim("play --level 0 --seed 2 --data-dir '" + busy + "'", true);
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.out.find("in use by another running game (process " +
+                              std::to_string(::getpid()) + ")"),
+              std::string::npos)
+        << second.out;
+    const Run state = sim("state --data-dir '" + busy + "'");
+    EXPECT_EQ(state.status, 0);
+    EXPECT_NE(state.out.find("\"level\":4"), std::string::npos) << state.out;
 }
 
 } // namespace

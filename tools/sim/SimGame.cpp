@@ -9,6 +9,7 @@
 #include "app/AppDelegate.h"
 #include "app/gameData.h"
 #include "engine/FileUtils.h"
+#include "engine/KeyValueStore.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/headless/HeadlessRunner.h"
@@ -415,6 +416,12 @@ GameResult playGame(const GameConfig& config)
     {
         SimWorld world(config.dataDir, config.seed, config.draw,
                        config.randomSource ? config.randomSource() : nullptr);
+        eng::KeyValueStore& store = world.runner().world().store();
+        const bool keepsStore = !config.dataDir.empty();
+        if (keepsStore && !store.problem().empty()) {
+            result.storeProblem = store.problem();
+            return result;
+        }
         if (config.watcher) config.watcher->worldReady(world.runner().world());
         Orblixgamescene* scene = world.start(config.level);
         if (!scene) return result;
@@ -431,6 +438,8 @@ GameResult playGame(const GameConfig& config)
         result.stars = starsFor(result.won, result.score, result.targetScore);
         result.winBonus = scene->winBonus;
         if (config.watcher) config.watcher->levelEnded(*scene, result);
+        store.flush(); // a failed commit gets its last try
+        if (keepsStore) result.storeProblem = store.problem();
     }
     result.wallMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart)

@@ -96,6 +96,9 @@ struct GameResult {
     std::vector<Swap> bonusMoves;        // the swaps the bonus moves started
     std::vector<std::string> violations; // one line per violation
     std::vector<std::string> notes;      // refused swaps and the like
+    // Why the store in `dataDir` is not saving ("" when it is); a store
+    // that cannot be used at the start leaves the game unplayed.
+    std::string storeProblem;
 };
 
 // Plays one game. `config.bot` must be one of botNames() unless a custom

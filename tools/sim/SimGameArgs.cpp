@@ -3,9 +3,8 @@
 #include "tools/sim/Bot.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
+#include <charconv>
+#include <system_error>
 
 namespace sim {
 namespace {
@@ -38,14 +37,26 @@ bool hasSwitch(const std::vector<std::string>& args, const std::string& name)
 bool checkFlags(const std::vector<std::string>& args, const std::vector<std::string>& known,
                 std::string& error, const std::vector<std::string>& switches)
 {
+    std::vector<std::string> seen;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (contains(switches, args[i])) continue;
-        if (!contains(known, args[i])) {
-            error = "unknown flag '" + args[i] + "' (try --help)";
+        const std::string& flag = args[i];
+        if (flag.rfind("--", 0) != 0) {
+            error = "unexpected '" + flag + "': flags come as --flag value (try --help)";
             return false;
         }
-        if (i + 1 >= args.size() || args[i + 1].empty()) {
-            error = args[i] + " needs a value";
+        if (!contains(known, flag) && !contains(switches, flag)) {
+            error = "unknown flag '" + flag + "' (try --help)";
+            return false;
+        }
+        if (contains(seen, flag)) {
+            error = flag + " is given twice";
+            return false;
+        }
+        seen.push_back(flag);
+        if (contains(switches, flag)) continue;
+        // A flag right after a flag is a missing value, not the value.
+        if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].rfind("--", 0) == 0) {
+            error = flag + " needs a value";
             return false;
         }
         ++i;
@@ -53,35 +64,42 @@ bool checkFlags(const std::vector<std::string>& args, const std::vector<std::str
     return true;
 }
 
+namespace {
+
+// The whole text as a number of type T: digits only (a leading '-' where T
+// is signed), no spaces, no '+', nothing after, within T's range.
+template <class T> bool wholeNumber(const std::string& text, T& out)
+{
+    if (text.empty() || text[0] == '+') return false;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+} // namespace
+
 bool parseInt(const std::string& text, int lo, int hi, int& out)
 {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
-    out = static_cast<int>(v);
+    int v = 0;
+    if (!wholeNumber(text, v) || v < lo || v > hi) return false;
+    out = v;
     return true;
 }
 
 bool parseSeed(const std::string& text, uint64_t& out)
 {
-    if (text.empty() || text[0] == '-') return false;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0') return false;
-    out = v;
-    return true;
+    return wholeNumber(text, out);
 }
 
-bool parsePositive(const std::string& text, float& out)
+bool parsePositive(const std::string& text, float& out, float max)
 {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    const float v = std::strtof(text.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(v) || !(v > 0)) return false;
-    out = v;
+    // Plain decimals ("2", "0.5", "1e-1"), never "inf", "nan" or hex.
+    if (text.empty() || text.find_first_not_of("0123456789.eE-") != std::string::npos) return false;
+    double v = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc() || ptr != end || !(v > 0) || v > max) return false;
+    out = static_cast<float>(v);
     return true;
 }
 
@@ -109,11 +127,12 @@ bool readGameFlags(const std::vector<std::string>& args, GameConfig& config, std
         return false;
     }
     if (!parseInt(valueOf(args, "--level"), 0, kLevelCount - 1, config.level)) {
-        error = "--level takes a level index, 0 to 290";
+        error = "--level takes a level index, 0 to 290, not '" + valueOf(args, "--level") + "'";
         return false;
     }
     if (present(args, "--seed") && !parseSeed(valueOf(args, "--seed"), config.seed)) {
-        error = "--seed takes a whole number, 0 or more";
+        error = "--seed takes a whole number from 0 to 18446744073709551615, not '" +
+                valueOf(args, "--seed") + "'";
         return false;
     }
     config.bot = valueOf(args, "--bot", "hint");
@@ -123,8 +142,10 @@ bool readGameFlags(const std::vector<std::string>& args, GameConfig& config, std
         return false;
     }
     config.dataDir = valueOf(args, "--data-dir");
-    if (present(args, "--pace") && !parsePositive(valueOf(args, "--pace"), config.pace)) {
-        error = "--pace takes a number of seconds above 0";
+    if (present(args, "--pace") && !parsePositive(valueOf(args, "--pace"), config.pace, kMaxPace)) {
+        error = "--pace takes a number of seconds above 0, at most " +
+                std::to_string(static_cast<int>(kMaxPace)) + ", not '" + valueOf(args, "--pace") +
+                "'";
         return false;
     }
     return true;

@@ -9,10 +9,12 @@
 namespace sim {
 
 constexpr int kLevelCount = 291; // level indexes 0 to 290
+constexpr float kMaxPace = 3600; // game seconds per move on timed levels
 
 // Checks that `args` is a list of "--flag value" pairs, each flag one of
-// `known`, and of switches (flags without a value) from `switches`; false
-// with the reason in `error` otherwise.
+// `known`, and of switches (flags without a value) from `switches`, none
+// given twice; false with the reason in `error` otherwise (an unknown
+// flag, a stray word, a repeated flag, a missing value).
 bool checkFlags(const std::vector<std::string>& args, const std::vector<std::string>& known,
                 std::string& error, const std::vector<std::string>& switches = {});
 // True when the switch `name` is given.
@@ -22,10 +24,12 @@ bool hasSwitch(const std::vector<std::string>& args, const std::string& name);
 std::string valueOf(const std::vector<std::string>& args, const std::string& flag,
                     const std::string& fallback = "");
 
-// Whole numbers and fractions, checked; false with the reason in `error`.
+// Numbers, checked whole: no spaces, no sign but a '-' where one may be,
+// nothing after, within range; false (and `out` unchanged) otherwise.
 bool parseInt(const std::string& text, int lo, int hi, int& out);
 bool parseSeed(const std::string& text, uint64_t& out);
-bool parsePositive(const std::string& text, float& out);
+// A decimal above 0 and at most `max`.
+bool parsePositive(const std::string& text, float& out, float max);
 // "A-B" or "A": level indexes within 0 to 290, A <= B.
 bool parseLevelRange(const std::string& text, int& first, int& last);
 

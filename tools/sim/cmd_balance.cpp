@@ -216,7 +216,8 @@ bool writeCsv(const std::string& path, const std::vector<LevelRow>& rows)
                       r.target, r.winRate, r.medianRatio, r.medianMoves);
         out << line;
     }
-    return static_cast<bool>(out);
+    out.close(); // what is still buffered must reach the file too
+    return !out.fail();
 }
 
 const char* typeColour(int type)
@@ -342,7 +343,8 @@ bool writeSvg(const std::string& path, const std::vector<LevelRow>& rows, int se
     s << "</svg>\n";
     std::ofstream out(path);
     out << s.str();
-    return static_cast<bool>(out);
+    out.close();
+    return !out.fail();
 }
 
 void printSummary(const std::vector<LevelRow>& rows, size_t games, double seconds,

@@ -31,6 +31,11 @@ int runPlay(const std::vector<std::string>& args)
     sim::TraceWriter trace(traceFile, config.level, config.seed);
     if (traceFile) config.watcher = &trace;
     const sim::GameResult result = sim::playGame(config);
+    if (!result.storeProblem.empty() && !result.finished) {
+        std::fprintf(stderr, "orblix-sim play: %s\n", result.storeProblem.c_str());
+        if (traceFile) std::fclose(traceFile);
+        return 1;
+    }
     const bool traced = !traceFile || (std::fclose(traceFile) == 0 && trace.ok());
     std::printf("%s\n", sim::resultJson(config, result).c_str());
     std::fflush(stdout);
@@ -40,6 +45,11 @@ int runPlay(const std::vector<std::string>& args)
     for (const std::string& v : result.violations)
         std::fprintf(stderr, "orblix-sim play: level %d seed %llu: violation at %s\n", config.level,
                      static_cast<unsigned long long>(config.seed), v.c_str());
+    if (!result.storeProblem.empty()) {
+        std::fprintf(stderr, "orblix-sim play: progress was not saved: %s\n",
+                     result.storeProblem.c_str());
+        return 1;
+    }
     if (!traced) {
         std::fprintf(stderr, "orblix-sim play: the trace %s could not be written\n",
                      tracePath.c_str());
@@ -58,7 +68,9 @@ sim::SimCommandRegistrar registrar(
              "             --draw: draw every frame into the null renderer, as the game does;\n"
              "             FILE: a trace, one JSON object a line: the start, every settled\n"
              "             turn with its board and the game's random draws, the end.\n"
-             "             Exit status 1 when a rule of the board was broken (listed on stderr).",
+             "             Exit status 1 when a rule of the board was broken (listed on stderr)\n"
+             "             or the store in DIR cannot be used or saved (another game has it,\n"
+             "             a full disk); 2 for a mistake on the command line.",
              runPlay});
 
 } // namespace

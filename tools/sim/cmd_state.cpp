@@ -4,10 +4,12 @@
 #include "engine/KeyValueStore.h"
 #include "engine/World.h"
 #include "tools/sim/SimCommand.h"
+#include "tools/sim/SimGameArgs.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -23,7 +25,10 @@ void member(Writer& w, const char* name, int v)
 void member(Writer& w, const char* name, double v)
 {
     w.Key(name);
-    w.Double(v);
+    if (std::isfinite(v))
+        w.Double(v);
+    else
+        w.Null(); // JSON has no NaN or infinity
 }
 
 void member(Writer& w, const char* name, bool v)
@@ -86,13 +91,20 @@ std::string recordJson(const gameData& d)
 
 int runState(const std::vector<std::string>& args)
 {
-    if (sim::hasFlag(args, "--data-dir") && sim::flagValue(args, "--data-dir").empty()) {
-        std::fprintf(stderr, "orblix-sim state: --data-dir needs a folder\n");
+    std::string error;
+    if (!sim::checkFlags(args, {"--data-dir"}, error)) {
+        std::fprintf(stderr, "orblix-sim state: %s\n", error.c_str());
         return 2;
     }
+    // Only reads: a game may be running on the folder meanwhile.
     eng::WorldOptions options;
-    options.dataDir = sim::flagValue(args, "--data-dir", eng::defaultDataDir());
+    options.dataDir = sim::valueOf(args, "--data-dir", eng::defaultDataDir());
+    options.folderUse = eng::WorldOptions::FolderUse::Read;
     eng::World world(options);
+    if (const std::string problem = world.store().problem(); !problem.empty()) {
+        std::fprintf(stderr, "orblix-sim state: %s\n", problem.c_str());
+        return 1;
+    }
     const std::string json = recordJson(*gameData::getData());
     gameData::destroyInstance();
     std::printf("%s\n", json.c_str());
@@ -101,6 +113,8 @@ int runState(const std::vector<std::string>& args)
 
 sim::SimCommandRegistrar
     registrar("state", {"print the game-state record as the game loads it, as JSON",
-                        "[--data-dir DIR]  (default: the game's own data folder)", runState});
+                        "[--data-dir DIR]  (default: the game's own data folder; read only,\n"
+                        "             so a game may be running on it)",
+                        runState});
 
 } // namespace

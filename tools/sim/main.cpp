@@ -1,7 +1,9 @@
 // orblix-sim: runs the real game headless from the command line.
 #include "tools/sim/SimCommand.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,20 @@ std::string flagValue(const std::vector<std::string>& args, const std::string& f
 
 } // namespace sim
 
+// What was printed must have reached standard output whole: a full disk or
+// a closed pipe is a failure, never a quiet success.
+static int finish(int status)
+{
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    if (!flushed || std::ferror(stdout)) {
+        std::fprintf(stderr, "orblix-sim: cannot write standard output: %s\n",
+                     !flushed && errno ? std::strerror(errno) : "a write failed");
+        return status == 0 ? 1 : status;
+    }
+    return status;
+}
+
 static void printHelp()
 {
     std::printf("orblix-sim: the Orblix game, headless.\n\n"
@@ -46,7 +62,7 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         printHelp();
-        return args.empty() ? 2 : 0;
+        return finish(args.empty() ? 2 : 0);
     }
     auto it = sim::commands().find(args[0]);
     if (it == sim::commands().end()) {
@@ -57,7 +73,7 @@ int main(int argc, char** argv)
     if (sim::hasFlag(args, "--help")) {
         std::printf("orblix-sim %s: %s\n  %s\n", it->first.c_str(), it->second.summary.c_str(),
                     it->second.usage.c_str());
-        return 0;
+        return finish(0);
     }
-    return it->second.run(args);
+    return finish(it->second.run(args));
 }

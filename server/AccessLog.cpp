@@ -1,0 +1,63 @@
+#include "server/AccessLog.h"
+
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+
+namespace server {
+
+namespace {
+
+std::string utcNow()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm tm{};
+    gmtime_r(&ts.tv_sec, &tm);
+    char buf[40];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+    char out[80];
+    std::snprintf(out, sizeof out, "%s.%03ldZ", buf, ts.tv_nsec / 1000000);
+    return out;
+}
+
+void writeLine(const std::string& line)
+{
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+std::string printable(const std::string& text, std::size_t maxBytes)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size() && i < maxBytes; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x21 || c > 0x7E || c == '\\') {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (text.size() > maxBytes) out += "...";
+    return out;
+}
+
+void logAccess(const std::string& method, const std::string& path, int status, double millis)
+{
+    char tail[64];
+    std::snprintf(tail, sizeof tail, " %d %.1f ms\n", status, millis);
+    writeLine(utcNow() + " " + printable(method, 16) + " " + printable(path, 200) + tail);
+}
+
+void logServer(const std::string& text)
+{
+    writeLine(utcNow() + " orblix-server: " + text + "\n");
+}
+
+} // namespace server

@@ -1,0 +1,17 @@
+// One line per request on standard error: time (UTC), method, path, HTTP
+// status and milliseconds taken. Nothing else of a request is written: no
+// body, no header, no query, so no password or credential can reach it.
+#pragma once
+
+#include <string>
+
+namespace server {
+
+void logAccess(const std::string& method, const std::string& path, int status, double millis);
+// A line about the server itself ("listening", "stopped", a failure).
+void logServer(const std::string& text);
+// `text` with every byte outside printable ASCII written as \xNN, so a
+// request cannot forge or break log lines.
+std::string printable(const std::string& text, std::size_t maxBytes);
+
+} // namespace server

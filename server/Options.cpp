@@ -1,0 +1,130 @@
+#include "server/Options.h"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace server {
+
+namespace {
+
+bool parseInt(const std::string& text, long long min, long long max, long long& out)
+{
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (*end != '\0' || value < min || value > max) return false;
+    out = value;
+    return true;
+}
+
+// "HOST:PORT", "[V6]:PORT" or ":PORT".
+bool parseListen(const std::string& text, Options& options)
+{
+    std::string host, port;
+    if (text.starts_with("[")) {
+        const auto close = text.find("]:");
+        if (close == std::string::npos) return false;
+        host = text.substr(1, close - 1);
+        port = text.substr(close + 2);
+    } else {
+        const auto colon = text.rfind(':');
+        if (colon == std::string::npos) return false;
+        host = text.substr(0, colon);
+        port = text.substr(colon + 1);
+    }
+    long long number = 0;
+    if (!parseInt(port, 0, 65535, number)) return false;
+    options.host = host.empty() ? "127.0.0.1" : host;
+    options.port = static_cast<int>(number);
+    return true;
+}
+
+} // namespace
+
+std::string usage()
+{
+    return "Usage: orblix-server [options]\n"
+           "The Orblix game server: accounts, scores, backups, coins, forum and referrals.\n"
+           "\n"
+           "  --listen HOST:PORT      address to serve (default 127.0.0.1:8080; port 0 picks a\n"
+           "                          free one and prints it)\n"
+           "  --db sqlite:PATH        SQLite database file (default: server.sqlite in the\n"
+           "                          game's data folder)\n"
+           "  --db postgresql://...   PostgreSQL database (any number of servers may share it)\n"
+           "  --credential-file F     file holding the credential every request must carry\n"
+           "                          (default: server.credential in the data folder, made\n"
+           "                          with a random credential when missing)\n"
+           "  --outbox DIR            folder for outgoing mail as .eml files (default: outbox/\n"
+           "                          in the data folder)\n"
+           "  --cert F --key F        serve HTTPS with this certificate and key (PEM)\n"
+           "  --threads N             requests served at once (default: 8 per core, at least 32)\n"
+           "  --time-offset SECONDS   run the clock this far ahead (trying out days and weeks)\n"
+           "  --check                 check the database's integrity and its ledger, then exit\n"
+           "  --help                  this text\n"
+           "\n"
+           "The data folder is $ORBLIX_DATA_DIR, else $XDG_DATA_HOME/orblix, else\n"
+           "~/.local/share/orblix. SIGINT or SIGTERM stops the server.\n";
+}
+
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = std::string(arg) + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string text;
+        long long number = 0;
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--check") {
+            options.check = true;
+        } else if (arg == "--listen") {
+            if (!value(text)) return std::nullopt;
+            if (!parseListen(text, options)) {
+                error = "--listen takes HOST:PORT, for instance 127.0.0.1:8080";
+                return std::nullopt;
+            }
+        } else if (arg == "--db") {
+            if (!value(options.database)) return std::nullopt;
+        } else if (arg == "--credential-file") {
+            if (!value(options.credentialFile)) return std::nullopt;
+        } else if (arg == "--outbox") {
+            if (!value(options.outbox)) return std::nullopt;
+        } else if (arg == "--cert") {
+            if (!value(options.certFile)) return std::nullopt;
+        } else if (arg == "--key") {
+            if (!value(options.keyFile)) return std::nullopt;
+        } else if (arg == "--threads") {
+            if (!value(text)) return std::nullopt;
+            if (!parseInt(text, 1, 4096, number)) {
+                error = "--threads takes a number from 1 to 4096";
+                return std::nullopt;
+            }
+            options.threads = static_cast<int>(number);
+        } else if (arg == "--time-offset") {
+            if (!value(text)) return std::nullopt;
+            if (!parseInt(text, -(1LL << 40), 1LL << 40, number)) {
+                error = "--time-offset takes a whole number of seconds";
+                return std::nullopt;
+            }
+            options.timeOffset = number;
+        } else {
+            error = "unknown option " + std::string(arg) + " (see --help)";
+            return std::nullopt;
+        }
+    }
+    if (options.certFile.empty() != options.keyFile.empty()) {
+        error = "--cert and --key go together";
+        return std::nullopt;
+    }
+    return options;
+}
+
+} // namespace server

@@ -1,0 +1,27 @@
+// The command line of orblix-server.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace server {
+
+struct Options {
+    std::string host = "127.0.0.1";
+    int port = 8080;            // 0: any free port, printed when listening
+    std::string database;       // "" = sqlite: in the data folder
+    std::string credentialFile; // "" = server.credential in the data folder
+    std::string outbox;         // "" = outbox/ in the data folder
+    std::string certFile, keyFile;
+    int threads = 0; // 0 = a default from the number of cores
+    std::int64_t timeOffset = 0;
+    bool check = false; // check the database and exit
+    bool help = false;
+};
+
+// Parses argv; on a mistake returns nothing and sets `error`.
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
+std::string usage();
+
+} // namespace server

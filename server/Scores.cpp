@@ -1,0 +1,56 @@
+#include "server/Scores.h"
+
+#include "server/Periods.h"
+
+#include <cstdio>
+
+namespace server {
+
+void storeScore(SqlSession& db, const std::string& game, const std::string& did, double score,
+                std::int64_t now)
+{
+    for (const std::string& period : periodsOf(now))
+        db.run("INSERT INTO scores (game, period, did, score, updated) VALUES (?, ?, ?, ?, ?) "
+               "ON CONFLICT (game, period, did) DO UPDATE SET score = excluded.score, "
+               "updated = excluded.updated",
+               {game, period, did, score, now});
+}
+
+std::optional<double> scoreOf(SqlSession& db, const std::string& game, const std::string& period,
+                              const std::string& did)
+{
+    const SqlRows rows = db.run(
+        "SELECT score FROM scores WHERE game = ? AND period = ? AND did = ?", {game, period, did});
+    if (rows.empty()) return std::nullopt;
+    return rows[0].real(0);
+}
+
+std::int64_t rankOf(SqlSession& db, const std::string& game, const std::string& period,
+                    double score)
+{
+    const SqlRows rows =
+        db.run("SELECT COUNT(*) FROM scores WHERE game = ? AND period = ? AND score > ?",
+               {game, period, score});
+    return 1 + rows.at(0).integer(0);
+}
+
+std::int64_t entriesIn(SqlSession& db, const std::string& game, const std::string& period)
+{
+    return db.run("SELECT COUNT(*) FROM scores WHERE game = ? AND period = ?", {game, period})
+        .at(0)
+        .integer(0);
+}
+
+bool deviceExists(SqlSession& db, const std::string& did)
+{
+    return !db.run("SELECT 1 FROM devices WHERE did = ?", {did}).empty();
+}
+
+std::string scoreText(double score)
+{
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.0f", score);
+    return buf;
+}
+
+} // namespace server

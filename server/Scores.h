@@ -1,0 +1,30 @@
+// Score entries of devices and their ranks, shared by the score and
+// backup endpoints.
+#pragma once
+
+#include "server/Sql.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace server {
+
+// The lowest and highest score the server keeps.
+inline constexpr double kMaxScore = 1e12;
+
+// The device's entry in the day, week and all-time lists becomes `score`.
+void storeScore(SqlSession& db, const std::string& game, const std::string& did, double score,
+                std::int64_t now);
+// The device's score in a period, when it has one.
+std::optional<double> scoreOf(SqlSession& db, const std::string& game, const std::string& period,
+                              const std::string& did);
+// 1 + the number of entries above `score`; ties share a rank.
+std::int64_t rankOf(SqlSession& db, const std::string& game, const std::string& period,
+                    double score);
+std::int64_t entriesIn(SqlSession& db, const std::string& game, const std::string& period);
+bool deviceExists(SqlSession& db, const std::string& did);
+// A score as the lists write it: a whole number.
+std::string scoreText(double score);
+
+} // namespace server

@@ -1,0 +1,129 @@
+#include "server/Service.h"
+
+#include "server/Endpoints.h"
+#include "server/RequestBody.h"
+
+#include <chrono>
+#include <ctime>
+#include <random>
+#include <thread>
+
+namespace server {
+
+// Idle connections, handed to one request at a time.
+class Service::Pool {
+public:
+    explicit Pool(Database& db) : db_(db) {}
+
+    std::unique_ptr<SqlSession> acquire()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (!idle_.empty()) {
+                auto session = std::move(idle_.back());
+                idle_.pop_back();
+                return session;
+            }
+        }
+        return db_.connect();
+    }
+
+    void release(std::unique_ptr<SqlSession> session)
+    {
+        if (!session || !session->healthy()) return;
+        std::lock_guard lock(mutex_);
+        idle_.push_back(std::move(session));
+    }
+
+private:
+    Database& db_;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<SqlSession>> idle_;
+};
+
+Service::Service(std::unique_ptr<Database> database, ServiceSettings settings)
+    : database_(std::move(database)), settings_(std::move(settings)),
+      pool_(std::make_unique<Pool>(*database_))
+{
+    auto session = pool_->acquire();
+    database_->createSchema(*session);
+    pool_->release(std::move(session));
+}
+
+Service::~Service() = default;
+
+std::int64_t Service::now() const
+{
+    return static_cast<std::int64_t>(std::time(nullptr)) + settings_.timeOffset;
+}
+
+bool Service::knowsPath(const std::string& path) const
+{
+    return findEndpoint(path) != nullptr;
+}
+
+Reply Service::handle(const std::string& path, const std::string& body, const CallInfo& info)
+{
+    const EndpointRoute* route = findEndpoint(path);
+    if (!route) return Reply::failure("There is no such request on this server", 404);
+    try {
+        const RequestBody request(body);
+        Call call{*this, request, info};
+        return route->handler(call);
+    } catch (const BadInput& bad) {
+        return Reply::failure(std::string("Bad request: ") + bad.what(), 400);
+    } catch (const SqlError&) {
+        return Reply::failure("The server could not reach its database; please try again later",
+                              503);
+    } catch (const std::exception&) {
+        return Reply::failure("The server failed to answer; please try again later", 500);
+    }
+}
+
+Reply Service::transact(bool write, const CallInfo& info,
+                        const std::function<Reply(SqlSession&)>& work)
+{
+    constexpr int kAttempts = 12;
+    thread_local std::minstd_rand jitter(std::random_device{}());
+    const bool replayable = write && !info.requestId.empty();
+    for (int attempt = 1;; ++attempt) {
+        std::unique_ptr<SqlSession> session;
+        try {
+            session = pool_->acquire();
+            session->begin(write);
+            if (replayable) {
+                const SqlRows stored =
+                    session->run("SELECT body FROM replies WHERE request_id = ?", {info.requestId});
+                if (!stored.empty()) {
+                    session->rollback();
+                    pool_->release(std::move(session));
+                    return Reply::fromBody(stored[0].text(0));
+                }
+            }
+            Reply reply = work(*session);
+            if (reply.succeeded()) {
+                if (replayable)
+                    session->run("INSERT INTO replies (request_id, body, at) VALUES (?, ?, ?)",
+                                 {info.requestId, reply.body(), now()});
+                session->commit();
+            } else {
+                session->rollback();
+            }
+            pool_->release(std::move(session));
+            return reply;
+        } catch (const SqlError& error) {
+            const bool broken = session && !session->healthy();
+            if (session) session->rollback();
+            pool_->release(std::move(session));
+            const bool again = error.kind() != SqlError::Kind::Other || broken;
+            if (!again || attempt >= kAttempts) throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1 + jitter() % (5 * attempt)));
+        } catch (...) {
+            if (session) session->rollback();
+            pool_->release(std::move(session));
+            throw;
+        }
+    }
+}
+
+} // namespace server

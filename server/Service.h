@@ -1,0 +1,69 @@
+// The game server's work without HTTP: answers one request (an endpoint's
+// path and body) from the database. It keeps no state between requests
+// beyond idle database connections, so any number of server processes can
+// share one PostgreSQL database.
+#pragma once
+
+#include "server/Reply.h"
+#include "server/Sql.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace server {
+
+class RequestBody;
+
+struct ServiceSettings {
+    std::string outboxDir;       // where password mails are written as .eml files
+    std::int64_t timeOffset = 0; // seconds added to the clock (tests of days and weeks)
+};
+
+// What a request carries besides its body.
+struct CallInfo {
+    std::string clientAddress;
+    // Optional id the client gives a request so that sending it again
+    // cannot apply it twice (the "X-Request-Id" header).
+    std::string requestId;
+};
+
+class Service;
+
+struct Call {
+    Service& service;
+    const RequestBody& body;
+    const CallInfo& info;
+};
+
+class Service {
+public:
+    Service(std::unique_ptr<Database> database, ServiceSettings settings);
+    ~Service();
+
+    // The reply to `path`; an unknown path gets a 404 failure.
+    Reply handle(const std::string& path, const std::string& body, const CallInfo& info);
+    bool knowsPath(const std::string& path) const;
+
+    // Runs `work` in one transaction and commits only when its reply says
+    // success; a failure reply rolls everything back. Runs it again when
+    // the database reports a conflict with another transaction. A write
+    // that carries a request id stores its reply, and the same id later
+    // gets that reply again with nothing applied a second time.
+    Reply transact(bool write, const CallInfo& info, const std::function<Reply(SqlSession&)>& work);
+
+    std::int64_t now() const;
+    const ServiceSettings& settings() const { return settings_; }
+    Database& database() { return *database_; }
+
+private:
+    class Pool;
+    std::unique_ptr<Database> database_;
+    ServiceSettings settings_;
+    std::unique_ptr<Pool> pool_;
+};
+
+} // namespace server

@@ -1,0 +1,174 @@
+// SQLite behind the server's SQL interface: a file in WAL mode, one
+// connection per session, statements prepared once per connection.
+#include "server/Schema.h"
+#include "server/Sql.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <map>
+
+namespace server {
+
+namespace {
+
+SqlError errorOf(sqlite3* db, int code)
+{
+    const int primary = code & 0xFF;
+    SqlError::Kind kind = SqlError::Kind::Other;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) kind = SqlError::Kind::Retry;
+    if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY)
+        kind = SqlError::Kind::Conflict;
+    return SqlError(kind,
+                    std::string("sqlite: ") + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code)));
+}
+
+class SqliteSession : public SqlSession {
+public:
+    explicit SqliteSession(const std::string& path)
+    {
+        const int code = sqlite3_open_v2(
+            path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+            nullptr);
+        if (code != SQLITE_OK) {
+            SqlError error = errorOf(db_, code);
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw error;
+        }
+        sqlite3_busy_timeout(db_, 10000);
+        // WAL with NORMAL keeps every committed transaction through a crash
+        // of this process, and the file consistent after any crash.
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=NORMAL");
+        exec("PRAGMA foreign_keys=ON");
+    }
+
+    ~SqliteSession() override
+    {
+        for (auto& [sql, stmt] : statements_)
+            sqlite3_finalize(stmt);
+        sqlite3_close(db_);
+    }
+
+    SqlRows run(std::string_view sql, std::initializer_list<SqlValue> params) override
+    {
+        sqlite3_stmt* stmt = prepare(sql);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        int index = 1;
+        for (const SqlValue& value : params)
+            bind(stmt, index++, value);
+        SqlRows rows;
+        const int columns = sqlite3_column_count(stmt);
+        for (;;) {
+            const int code = sqlite3_step(stmt);
+            if (code == SQLITE_DONE) break;
+            if (code != SQLITE_ROW) {
+                SqlError error = errorOf(db_, sqlite3_extended_errcode(db_));
+                sqlite3_reset(stmt);
+                throw error;
+            }
+            SqlRow row;
+            row.values.reserve(columns);
+            for (int c = 0; c < columns; ++c) {
+                if (sqlite3_column_type(stmt, c) == SQLITE_NULL) {
+                    row.values.emplace_back();
+                } else {
+                    const auto* text = sqlite3_column_text(stmt, c);
+                    row.values.emplace_back(std::string(reinterpret_cast<const char*>(text),
+                                                        sqlite3_column_bytes(stmt, c)));
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+        sqlite3_reset(stmt);
+        return rows;
+    }
+
+    void begin(bool write) override { exec(write ? "BEGIN IMMEDIATE" : "BEGIN"); }
+    void commit() override { exec("COMMIT"); }
+    void rollback() noexcept override
+    {
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    bool healthy() const override { return db_ != nullptr; }
+
+    void exec(const std::string& sql)
+    {
+        const int code = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+        if (code != SQLITE_OK) throw errorOf(db_, sqlite3_extended_errcode(db_));
+    }
+
+private:
+    sqlite3_stmt* prepare(std::string_view sql)
+    {
+        auto it = statements_.find(sql);
+        if (it != statements_.end()) return it->second;
+        sqlite3_stmt* stmt = nullptr;
+        const int code =
+            sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+        if (code != SQLITE_OK) throw errorOf(db_, code);
+        statements_.emplace(std::string(sql), stmt);
+        return stmt;
+    }
+
+    static void bind(sqlite3_stmt* stmt, int index, const SqlValue& value)
+    {
+        if (std::holds_alternative<std::nullptr_t>(value)) {
+            sqlite3_bind_null(stmt, index);
+        } else if (const auto* i = std::get_if<std::int64_t>(&value)) {
+            sqlite3_bind_int64(stmt, index, *i);
+        } else if (const auto* d = std::get_if<double>(&value)) {
+            sqlite3_bind_double(stmt, index, *d);
+        } else {
+            const auto& s = std::get<std::string>(value);
+            sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        }
+    }
+
+    sqlite3* db_ = nullptr;
+    std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
+};
+
+class SqliteDatabase : public Database {
+public:
+    explicit SqliteDatabase(std::string path) : path_(std::move(path)) {}
+
+    std::unique_ptr<SqlSession> connect() override
+    {
+        return std::make_unique<SqliteSession>(path_);
+    }
+
+    void createSchema(SqlSession& session) override
+    {
+        auto& s = static_cast<SqliteSession&>(session);
+        s.exec(schemaStatements("INTEGER PRIMARY KEY AUTOINCREMENT", "REAL"));
+    }
+
+    std::string checkIntegrity(SqlSession& session) override
+    {
+        const SqlRows rows = session.run("PRAGMA integrity_check");
+        std::string result;
+        for (const SqlRow& row : rows)
+            result += (result.empty() ? "" : "; ") + row.text(0);
+        return result;
+    }
+
+    std::string describe() const override { return "sqlite:" + path_; }
+
+private:
+    std::string path_;
+};
+
+} // namespace
+
+std::unique_ptr<Database> openSqliteDatabase(const std::string& path)
+{
+    const auto parent = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    return std::make_unique<SqliteDatabase>(path);
+}
+
+} // namespace server

@@ -1,0 +1,109 @@
+// orblix-server: the game server. Parses the command line, opens the
+// database, and serves until SIGINT or SIGTERM.
+#include "engine/KeyValueStore.h"
+#include "server/AccessLog.h"
+#include "server/Check.h"
+#include "server/Credential.h"
+#include "server/HttpFront.h"
+#include "server/Options.h"
+#include "server/Service.h"
+
+#include <sodium.h>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+namespace {
+
+int fail(const std::string& text)
+{
+    server::logServer(text);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    const auto options = server::parseOptions(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "orblix-server: %s\n", error.c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(server::usage().c_str(), stdout);
+        return 0;
+    }
+    if (sodium_init() < 0) return fail("the random source could not be opened");
+
+    // Signals go to the main thread only, which waits for them below.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const std::string dataDir = eng::defaultDataDir();
+    const std::string dbUrl =
+        options->database.empty() ? "sqlite:" + dataDir + "/server.sqlite" : options->database;
+    std::unique_ptr<server::Database> database;
+    try {
+        database = server::openDatabase(dbUrl);
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+
+    if (options->check) {
+        try {
+            const auto problems = server::checkDatabase(*database);
+            for (const auto& problem : problems)
+                std::cout << problem << "\n";
+            if (problems.empty()) std::cout << "ok\n";
+            return problems.empty() ? 0 : 1;
+        } catch (const std::exception& e) {
+            return fail(std::string("check failed: ") + e.what());
+        }
+    }
+
+    const bool defaultCredential = options->credentialFile.empty();
+    const std::string credentialPath =
+        defaultCredential ? dataDir + "/server.credential" : options->credentialFile;
+    const auto credential = server::loadCredential(credentialPath, defaultCredential, error);
+    if (!credential) return fail(error);
+
+    server::ServiceSettings settings;
+    settings.outboxDir = options->outbox.empty() ? dataDir + "/outbox" : options->outbox;
+    settings.timeOffset = options->timeOffset;
+    std::unique_ptr<server::Service> service;
+    try {
+        service = std::make_unique<server::Service>(std::move(database), settings);
+    } catch (const std::exception& e) {
+        return fail(std::string("cannot open the database: ") + e.what());
+    }
+
+    server::HttpFront front(*service, *options, *credential);
+    const int port = front.bind(error);
+    if (port < 0) return fail(error);
+    const std::string scheme = options->certFile.empty() ? "http" : "https";
+    const std::string host =
+        options->host.find(':') != std::string::npos ? "[" + options->host + "]" : options->host;
+    // The first line of standard output says where to connect (with port 0
+    // it is the only place the port is told).
+    std::cout << "orblix-server listening on " << scheme << "://" << host << ":" << port
+              << std::endl;
+    server::logServer("serving " + service->database().describe() + " on " + host + ":" +
+                      std::to_string(port) + ", credential from " + credentialPath);
+
+    bool served = true;
+    std::thread serving([&] { served = front.run(); });
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    front.stop();
+    serving.join();
+    server::logServer(std::string("stopped by ") + (received == SIGINT ? "SIGINT" : "SIGTERM"));
+    return served ? 0 : 1;
+}
