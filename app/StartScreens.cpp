@@ -1,5 +1,6 @@
 #include "app/StartScreens.h"
 
+#include "app/SplashScene.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "online/LeaderboardScene.h"
@@ -72,6 +73,8 @@ const std::vector<Screen>& screens()
              eng::Director::getInstance()->pushScene(GamesLayer::scene(false));
          }},
         {{"crossad", "the start-up cross-ad screen"}, [] { replaceWith(CrossAds::scene()); }},
+        {{"splash", "the splash, as the cross-ad screen leaves for it"},
+         [] { replaceWith(SplashScene::scene()); }},
     };
     return table;
 }

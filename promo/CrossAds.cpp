@@ -17,47 +17,46 @@ namespace {
 
 constexpr const char* kTiles[] = {"crossad1.png", "crossad2.png", "crossad3.png", "crossad4.png"};
 
+struct Place {
+    float x, y;
+};
+
 // Where each item goes, in top-left coordinates, and how the tiles slide in
 // (engine units, y up).
 struct Layout {
-    float closeX, closeY; // closeX from the right edge when fromRight
+    Place close; // x from the right edge when closeFromRight
     bool closeFromRight;
-    float barX, barY;
-    float titleX, titleY, titleSize, titleTurn;
-    float tileX[4], tileY[4], tileTurn;
-    float slideX[4], slideY[4];
+    Place bar, title;
+    float titleSize, titleTurn;
+    Place tiles[4];
+    float tileTurn;
+    Place slides[4];
 };
 
 const Layout& layout()
 {
-    static const Layout portrait{70,
-                                 -8,
-                                 true,
-                                 0,
-                                 640,
-                                 400,
-                                 660,
-                                 std::floor(GraphicsBase::U * 0.55f),
-                                 0,
-                                 {50, 450, 50, 450},
-                                 {630, 630, 930, 930},
-                                 90,
-                                 {-400, 400, -400, 400},
-                                 {0, 0, -300, -300}};
-    static const Layout landscape{-5,
-                                  -5,
-                                  false,
-                                  640,
-                                  0,
-                                  660,
-                                  400,
-                                  std::floor(GraphicsBase::U * 0.4f),
-                                  -90,
-                                  {680, 680, 980, 980},
-                                  {0, 400, 0, 400},
-                                  0,
-                                  {0, 0, 200, 200},
-                                  {400, -400, 400, -400}};
+    static const Layout portrait{
+        .close = {70, -8},
+        .closeFromRight = true,
+        .bar = {0, 640},
+        .title = {400, 660},
+        .titleSize = std::floor(GraphicsBase::U * 0.55f),
+        .titleTurn = 0,
+        .tiles = {{50, 630}, {450, 630}, {50, 930}, {450, 930}},
+        .tileTurn = 90,
+        .slides = {{-400, 0}, {400, 0}, {-400, -300}, {400, -300}},
+    };
+    static const Layout landscape{
+        .close = {-5, -5},
+        .closeFromRight = false,
+        .bar = {640, 0},
+        .title = {660, 400},
+        .titleSize = std::floor(GraphicsBase::U * 0.4f),
+        .titleTurn = -90,
+        .tiles = {{680, 0}, {680, 400}, {980, 0}, {980, 400}},
+        .tileTurn = 0,
+        .slides = {{0, 400}, {0, -400}, {200, 400}, {200, -400}},
+    };
     return CrossAds::orientation == 0 ? portrait : landscape;
 }
 
@@ -85,22 +84,22 @@ bool CrossAds::init()
     auto leave = [this](eng::Ref* s) { gotoGameScreen(s); };
     items_.push_back(
         addButton(0, 0, "crossadmain1.png", "crossadmain1.png", "crossadmain1.png", leave));
-    const float closeX = l.closeFromRight ? width - l.closeX : l.closeX;
-    addButton(closeX, l.closeY, "adclose1.png", "adclose1.png", "adclose1.png", leave)
+    const float closeX = l.closeFromRight ? width - l.close.x : l.close.x;
+    addButton(closeX, l.close.y, "adclose1.png", "adclose1.png", "adclose1.png", leave)
         ->setScale(0.6f);
-    addGraphics(l.barX, l.barY, "adbar1.png");
-    if (eng::Label* title = addLabel(l.titleX, l.titleY, "More Games", "Arial Bold", l.titleSize))
+    addGraphics(l.bar.x, l.bar.y, "adbar1.png");
+    if (eng::Label* title = addLabel(l.title.x, l.title.y, "More Games", "Arial Bold", l.titleSize))
         title->setRotation(l.titleTurn);
     for (int i = 0; i < 4; ++i) {
-        eng::ImageButton* tile = addButton(l.tileX[i], l.tileY[i], kTiles[i], kTiles[i], kTiles[i],
-                                           [this](eng::Ref* s) { showad(s); });
+        eng::ImageButton* tile = addButton(l.tiles[i].x, l.tiles[i].y, kTiles[i], kTiles[i],
+                                           kTiles[i], [this](eng::Ref* s) { showad(s); });
         tile->setTag(i + 1);
         tile->setRotation(l.tileTurn);
         items_.push_back(tile);
     }
     pulsingTile = items_[static_cast<size_t>(k)];
     for (int i = 0; i < 4; ++i)
-        showStartAction(items_[static_cast<size_t>(i) + 1], l.slideX[i], l.slideY[i]);
+        showStartAction(items_[static_cast<size_t>(i) + 1], l.slides[i].x, l.slides[i].y);
     scheduleOnce([this](float dt) { showBackImage(dt); }, kPulseKey, kPulseDelay);
     return true;
 }
