@@ -1,7 +1,8 @@
 // Pictures and their cache. A texture knows its file and its pixel size,
 // read from the real file; decoding the pixels is the drawing backend's
-// business. A missing or corrupt file gives an empty texture (size 0) and
-// one log line.
+// business. A missing or corrupt file, or one claiming more than
+// kMaxPictureSide pixels on a side, gives an empty texture (size 0) and one
+// log line.
 #pragma once
 
 #include "engine/Ref.h"
