@@ -8,6 +8,8 @@
 #include "app/gameSound.h"
 #include "engine/RunState.h"
 #include "online/LeaderboardScene.h"
+#include "promo/CrossAds.h"
+#include "promo/GamesLayer.h"
 #include "puzzle/Orblixgamescene.h"
 #include "ui/OrblixMenu.h"
 #include "ui/Orblixlevel.h"
@@ -30,6 +32,8 @@ thread_local std::string OrblixMenu::strRank;
 thread_local std::vector<std::string> OrblixMenu::ballList;
 thread_local std::vector<eng::RefPtr<Ballinfo>> OrblixMenu::ballList1;
 thread_local bool Orblixlevel::bFirst = true;
+thread_local bool GamesLayer::bExitAd = false;
+thread_local int CrossAds::orientation = 0;
 thread_local std::vector<std::string> Orblixgamescene::Balltype;
 thread_local std::vector<std::string> Orblixgamescene::perlList;
 thread_local std::vector<std::string> Orblixgamescene::specialballList2;
@@ -60,6 +64,8 @@ void GameRunValues::swapWithStatics()
     swap(menuBallPictures, OrblixMenu::ballList);
     swap(menuBalls, OrblixMenu::ballList1);
     swap(levelSelectFirst, Orblixlevel::bFirst);
+    swap(gamesExitMode, GamesLayer::bExitAd);
+    swap(crossAdOrientation, CrossAds::orientation);
     swap(ballPictures, Orblixgamescene::Balltype);
     swap(pearlPictures, Orblixgamescene::perlList);
     swap(specialPictures, Orblixgamescene::specialballList2);

@@ -23,14 +23,14 @@ struct Outcome {
 class ProgramTest : public WorldTest {
 protected:
     // Runs the program for a screenshot after `seconds`, with `environment`
-    // ("NAME=value ..." put before the command).
-    Outcome run(const std::string& environment, double seconds)
+    // ("NAME=value ..." put before the command) and `flags` after it.
+    Outcome run(const std::string& environment, double seconds, const std::string& flags = "")
     {
         const std::string shot = tempDir() + "/shot.png";
         const std::string command = "env " + environment + " ORBLIX_SPEECH=log '" +
                                     ORBLIX_DESKTOP_PROGRAM + "' --data-dir '" + tempDir() +
                                     "/data' --screenshot '" + shot + "' --after " +
-                                    std::to_string(seconds) + " 2>&1";
+                                    std::to_string(seconds) + " " + flags + " 2>&1";
         Outcome r;
         FILE* p = popen(command.c_str(), "r");
         if (!p) return r;
@@ -49,9 +49,11 @@ TEST_F(ProgramTest, TheProgramSendsItsRequestsToTheServerItsSettingsName)
 {
     desktoptest::LoopbackServer server;
     server.setReply({200, R"({"status":"success","key":"K-5"})", 0});
+    // The splash sends them (the run opens on the cross-ad screen, which
+    // waits for the player).
     const Outcome r = run("ORBLIX_SERVER_HOST=" + server.hostAndPort() +
                               " ORBLIX_SERVER_CREDENTIAL=T3JibGl4VGVzdDE2",
-                          1);
+                          1, "--screen splash");
     EXPECT_EQ(r.status, 0) << r.output;
     bool sawReferralKey = false;
     for (const auto& seen : server.seen()) {
