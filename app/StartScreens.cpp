@@ -39,12 +39,8 @@ const std::vector<Screen>& screens()
         {{"levels", "level select"}, [] { replaceWith(Orblixlevel::scene()); }},
         {{"buy-life", "the menu with the buy-life dialog"},
          [] { menuWith([](OrblixMenu& m) { PurchaseDialogs::openLifeDialog(m); }); }},
-        {{"buy-coins", "the menu with the buy-coins dialog"},
-         [] { menuWith([](OrblixMenu& m) { PurchaseDialogs::openCoinDialog(m); }); }},
         {{"referral-invite", "the menu with the referral invitation"},
          [] { menuWith([](OrblixMenu& m) { PurchaseDialogs::openReferralDialog(m, 1); }); }},
-        {{"referral-bonus", "the menu with the referral bonus"},
-         [] { menuWith([](OrblixMenu& m) { PurchaseDialogs::openReferralDialog(m, 2); }); }},
     };
     return table;
 }
