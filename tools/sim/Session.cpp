@@ -127,7 +127,12 @@ private:
         if (!app_->applicationDidFinishLaunching()) return fail("the app did not launch");
         lastView_.clear();
         watch();
-        return waitFor([this] { return view() == "menu"; }, "the main menu after the splash");
+        // The start-up cross-ad screen, where there is one, is left with the back key.
+        if (!waitFor([this] { return view() == "menu" || view() == "CrossAds"; },
+                     "main menu after the launch"))
+            return false;
+        if (view() == "CrossAds") runner_->backKey();
+        return waitFor([this] { return view() == "menu"; }, "main menu after the splash");
     }
 
     void closeApp()
@@ -263,17 +268,26 @@ private:
         eng::TableView* table = levels->levelTable;
         const float bottom = table->getPosition().y, top = bottom + table->getViewSize().height;
         const float margin = 120, x = table->getViewSize().width / 2;
-        for (int drag = 0; drag < 80; ++drag) {
+        const int row = level / std::max(1, levels->levelsPerRow);
+        for (int drag = 0; drag < 200; ++drag) {
             eng::Node* place = button("unlock.png", level);
-            const float y = place ? eng::HeadlessRunner::worldCenter(place).y : 0;
-            if (place && y > bottom + margin && y < top - margin &&
-                !eng::TableView::isClippedOut(place, eng::HeadlessRunner::worldCenter(place)))
-                return true;
-            // The place is further down the list (or not made yet): drag up.
-            const bool up = !place || y <= bottom + margin;
-            const float distance = place ? std::min(600.0f, std::abs((bottom + top) / 2 - y)) : 600;
+            if (place) {
+                const eng::Vec2 at = eng::HeadlessRunner::worldCenter(place);
+                if (at.y > bottom + margin && at.y < top - margin &&
+                    !eng::TableView::isClippedOut(place, at))
+                    return true;
+            }
+            // Where the row's middle stands now (its cell may not exist yet).
+            const float rowMiddle = bottom + table->getContentOffset().y +
+                                    table->getContainerSize().height -
+                                    Orblixlevel::kRowHeight * (static_cast<float>(row) + 0.5f);
+            const float middle = (bottom + top) / 2;
+            const float distance = std::min(600.0f, std::abs(middle - rowMiddle));
+            // A row under the middle comes up with an upward drag, and back down.
+            const bool up = rowMiddle < middle;
             const float from = up ? bottom + 150 : top - 150;
             const float to = up ? from + distance : from - distance;
+            if (distance < 1) break;
             runner_->drag(eng::Vec2(x, from), eng::Vec2(x, to), 8);
             runner_->step();
         }
