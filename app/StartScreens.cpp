@@ -2,6 +2,7 @@
 
 #include "engine/Director.h"
 #include "engine/Scene.h"
+#include "online/LeaderboardScene.h"
 #include "ui/OrblixMenu.h"
 #include "ui/Orblixlevel.h"
 #include "ui/PurchaseDialogs.h"
@@ -31,6 +32,18 @@ void menuWith(void (*open)(OrblixMenu&))
     open(*menu);
 }
 
+// The leaderboard pushed over the main menu, as the menu's button does; its
+// layer, or nullptr.
+LeaderboardScene* pushLeaderboard()
+{
+    replaceWith(OrblixMenu::scene());
+    eng::RefPtr<eng::Scene> scene = LeaderboardScene::scene();
+    eng::Director::getInstance()->pushScene(scene);
+    for (const auto& child : scene->getChildren())
+        if (auto* board = dynamic_cast<LeaderboardScene*>(child.get())) return board;
+    return nullptr;
+}
+
 // One row per screen; a new screen adds its row here.
 const std::vector<Screen>& screens()
 {
@@ -39,8 +52,18 @@ const std::vector<Screen>& screens()
         {{"levels", "level select"}, [] { replaceWith(Orblixlevel::scene()); }},
         {{"buy-life", "the menu with the buy-life dialog"},
          [] { menuWith([](OrblixMenu& m) { PurchaseDialogs::openLifeDialog(m); }); }},
+        {{"buy-coins", "the menu with the buy-coins dialog"},
+         [] { menuWith([](OrblixMenu& m) { PurchaseDialogs::openCoinDialog(m); }); }},
         {{"referral-invite", "the menu with the referral invitation"},
          [] { menuWith([](OrblixMenu& m) { PurchaseDialogs::openReferralDialog(m, 1); }); }},
+        {{"referral-bonus", "the menu with the referral bonus"},
+         [] { menuWith([](OrblixMenu& m) { PurchaseDialogs::openReferralDialog(m, 2); }); }},
+        {{"leaderboard", "the leaderboard over the main menu"}, [] { pushLeaderboard(); }},
+        {{"login", "the login dialog over the leaderboard"},
+         [] {
+             if (LeaderboardScene* board = pushLeaderboard())
+                 board->openLoginDialog(LeaderboardScene::kSyncProfile);
+         }},
     };
     return table;
 }

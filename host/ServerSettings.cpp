@@ -96,3 +96,10 @@ std::string ServerSettings::shareHost()
 {
     return setting("ORBLIX_SHARE_HOST", "share", validLinkHost);
 }
+
+bool ServerSettings::plainHttp()
+{
+    const std::string value =
+        setting("ORBLIX_SERVER_PLAIN_HTTP", "plainhttp", [](const std::string&) { return true; });
+    return value == "1" || value == "yes" || value == "true";
+}

@@ -21,6 +21,9 @@ public:
     // A host name, optionally with ":port" (letters, digits, '.', '-', ':'
     // only, so that it cannot change the link's path or query).
     static std::string shareHost();
+    // Plain HTTP even to a server that is not on the loopback
+    // (ORBLIX_SERVER_PLAIN_HTTP, or "plainhttp=1" in the file).
+    static bool plainHttp();
     // The settings file that is read when the environment sets nothing.
     static std::string configPath();
 };
