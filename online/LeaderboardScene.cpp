@@ -216,6 +216,15 @@ void LeaderboardScene::closeCallback(eng::Ref* sender)
     eng::Director::getInstance()->popScene();
 }
 
+void LeaderboardScene::onKeyReleased(eng::KeyCode key)
+{
+    if (key != eng::KeyCode::Back && key != eng::KeyCode::Escape) return;
+    if (screenItems.empty() || !isRunning()) return; // not a shown leaderboard
+    // One press closes one thing: the dialog on top, else the screen.
+    if (LoginDialog::closeTopmost(*this)) return;
+    closeCallback(this);
+}
+
 // --- replies ---
 
 void LeaderboardScene::requestResponse(const eng::NotificationCenter::Object& envelope)

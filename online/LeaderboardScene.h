@@ -74,6 +74,8 @@ public:
     std::vector<eng::RefPtr<eng::Node>> getListLayer(int id);
     std::vector<eng::RefPtr<eng::Node>> getSubmitLayer();
     void closeCallback(eng::Ref* sender);
+    // The back key closes the dialog on top, or else the screen.
+    void onKeyReleased(eng::KeyCode key) override;
     void submitScoreCallback(eng::Ref*) { tabPressed(kSubmit); }
     void todayCallback(eng::Ref*) { tabPressed(kToday); }
     void weekCallback(eng::Ref*) { tabPressed(kWeek); }

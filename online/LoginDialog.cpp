@@ -124,6 +124,18 @@ void LoginDialog::closeCallback(eng::Ref* sender)
     closeDialog();
 }
 
+bool LoginDialog::closeTopmost(GraphicsBase& owner)
+{
+    const auto& children = owner.getChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        auto* dialog = dynamic_cast<LoginDialog*>(it->get());
+        if (!dialog || dialog->closed || dialog->owner() != &owner) continue;
+        dialog->closeCallback(dialog);
+        return true;
+    }
+    return false;
+}
+
 void LoginDialog::closeDialog()
 {
     if (closed) return;

@@ -76,6 +76,9 @@ public:
     void signupCallback(eng::Ref* sender);
     void forgotPwdCallback(eng::Ref* sender);
     void closeCallback(eng::Ref* sender); // "Close": plays "negative", then closeDialog()
+    // For the owner's back key: closes the account dialog drawn on top of
+    // `owner`, as its Close does; false when none is open.
+    static bool closeTopmost(GraphicsBase& owner);
     // Closes the dialog: posts what closing posts, stops listening, clears
     // the owner's dialog flag (unless another of its dialogs stays open) and
     // removes the dialog. Safe to call twice.
