@@ -167,6 +167,13 @@ private:
         eng::Label* rankLabel = nullptr;
         eng::Label* loadingLabel = nullptr;
         std::vector<eng::RefPtr<score>> rows;
+        // A red line in place of "Loading info...".
+        void showError(const std::string& text) const
+        {
+            if (!loadingLabel) return;
+            loadingLabel->setColor(eng::Color3B::red());
+            loadingLabel->setString(text);
+        }
     };
 
     void tabPressed(int id);
@@ -175,6 +182,10 @@ private:
     void send(const std::string& command, const std::string& path, const std::string& body);
     bool takeOutstanding(const std::string& command);
     void stopWhenSettled();
+    // Does `action` (a pending-action value) now for a logged-in player,
+    // else opens the login dialog and does it after a successful login.
+    void actForPlayer(int action);
+    void runAction(int action);
     void showStatus(const std::string& text, eng::Color3B color);
     void showMyScore(const std::string& format, const std::string& value);
     eng::Label* makeButtonLabel(float x, float y, float w, float h, const std::string& text);

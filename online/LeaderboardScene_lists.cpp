@@ -230,10 +230,7 @@ void LeaderboardScene::listReply(const ServerReply& reply)
     if (found == lists.end()) return;
     ListScreen& list = found->second;
     if (!reply.succeeded() || backgroundMode) {
-        if (!backgroundMode && list.loadingLabel) {
-            list.loadingLabel->setColor(eng::Color3B::red());
-            list.loadingLabel->setString("Error! while retrieving list");
-        }
+        if (!backgroundMode) list.showError("Error! while retrieving list");
         return;
     }
     rapidjson::Document doc;

@@ -33,6 +33,7 @@
 #include "host/ReplyEnvelope.h"
 #include "ui/GraphicsBase.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,9 @@ private:
     void stopListening();
     void setOwnerBackground(bool on);
     void openOverOwner(const eng::RefPtr<LoginDialog>& dialog);
+    // Sign-up and password recovery: a new dialog over the owner, this one
+    // no longer listening.
+    void openNested(const std::function<void(LoginDialog&)>& build);
     static std::string boxText(const eng::EditBox* box);
 
     // Reply branches.
