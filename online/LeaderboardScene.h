@@ -222,7 +222,8 @@ private:
     eng::Label* loginLabel = nullptr;
     eng::Label* myScoreLabel = nullptr;
     std::map<int, ListScreen> lists;
-    std::deque<int> listsAsked; // tabs waiting for their list, in the order they asked
+    // Tabs waiting for their list, by command, in the order they asked.
+    std::map<std::string, std::deque<int>> listsAsked;
 
     bool observing_ = false;
     // Requests sent and not answered yet, by command; the background

@@ -110,7 +110,7 @@ std::vector<eng::RefPtr<eng::Node>> LeaderboardScene::getListLayer(int id)
         W / 2 + 195, H - 240, [this](eng::Ref* s) { closeCallback(s); }, "Close", 0, &items));
 
     const gameData* data = gameData::getData();
-    listsAsked.push_back(id);
+    listsAsked[id == kRichest ? "richest" : "topscores"].push_back(id);
     switch (id) {
     case kToday:
         getTopScorer(gameData::gameName, 10, 0, "daily", data->devid, 1);
@@ -223,9 +223,10 @@ void LeaderboardScene::listReply(const ServerReply& reply)
 {
     takeOutstanding(reply.command);
     // The tab that asked first waits for this reply.
-    if (listsAsked.empty()) return;
-    const int id = listsAsked.front();
-    listsAsked.pop_front();
+    std::deque<int>& asked = listsAsked[reply.command];
+    if (asked.empty()) return;
+    const int id = asked.front();
+    asked.pop_front();
     auto found = lists.find(id);
     if (found == lists.end()) return;
     ListScreen& list = found->second;
