@@ -194,6 +194,10 @@ void LeaderboardScene::enabledisbalelead(const eng::NotificationCenter::Object& 
     const bool show = flag && *flag == "1" && currentScreen == kSubmit;
     for (const auto& node : items->second)
         node->setVisible(show);
+    // A login checked while this screen stood back (the profile path) may
+    // have changed the account: the button says what pressing it does.
+    if (show && loginLabel)
+        loginLabel->setString(gameData::getData()->pid.empty() ? "Login" : "Logout");
 }
 
 void LeaderboardScene::scoreUpdateNotification(const eng::NotificationCenter::Object& value)

@@ -312,6 +312,12 @@ TEST_F(ProfileTest, ModifyWaitsForTheProfileAndNeverBlanksTheAccount)
     tapButton("Modify");
     host->reply("updateprofile", R"({"status":"success"})");
     EXPECT_EQ(statusOf(profile), "Updated successfully!");
+    // The login the profile path checked counts: the screen offers Logout.
+    tapButton("Close");
+    tapButton("Close");
+    EXPECT_TRUE(dialogs().empty());
+    EXPECT_EQ(gameData::getData()->pid, "p-7");
+    EXPECT_TRUE(label("Logout"));
     // The password went out with the request and was never stored.
     EXPECT_EQ(store().getStringForKey("pwd", ""), "");
 }
