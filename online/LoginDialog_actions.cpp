@@ -72,7 +72,6 @@ void LoginDialog::loginCallback(eng::Ref* sender)
     case kProfile:
         if (boxText(passwordBox).empty() || boxText(emailBox).empty()) {
             // An empty password or e-mail address would blank the account.
-            mode = kProfile;
             showStatus("Enter password and emailid", eng::Color3B::red());
             break;
         }
