@@ -9,6 +9,7 @@
 #include "host/javaInvoke.h"
 #include "online/LoginDialog.h"
 #include "online/OnlineText.h"
+#include "online/OnlineWidgets.h"
 
 #include <cmath>
 #include <cstdio>
@@ -202,7 +203,7 @@ void LeaderboardScene::enabledisbalelead(const eng::NotificationCenter::Object& 
 
 void LeaderboardScene::scoreUpdateNotification(const eng::NotificationCenter::Object& value)
 {
-    if (value) showMyScore("My Score:   ", OnlineText::clean(*value, 24));
+    if (value) showMyScore("My Score:   ", online::plainText(*value, 24));
 }
 
 void LeaderboardScene::showMyScore(const std::string& prefix, const std::string& value)

@@ -188,7 +188,6 @@ private:
     void runAction(int action);
     void showStatus(const std::string& text, eng::Color3B color);
     void showMyScore(const std::string& format, const std::string& value);
-    eng::Label* makeButtonLabel(float x, float y, float w, float h, const std::string& text);
     ListScreen* listOf(const eng::TableView* table);
     void uploadScore();
 

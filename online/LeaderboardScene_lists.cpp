@@ -7,6 +7,7 @@
 #include "host/JSONX.h"
 #include "host/javaInvoke.h"
 #include "online/OnlineText.h"
+#include "online/OnlineWidgets.h"
 
 #include <rapidjson/document.h>
 
@@ -30,7 +31,7 @@ std::string entryText(const rapidjson::Value& entry, const char* name, size_t ma
 {
     auto it = entry.FindMember(name);
     if (it == entry.MemberEnd() || !it->value.IsString()) return {};
-    return OnlineText::clean(std::string(it->value.GetString(), it->value.GetStringLength()),
+    return online::plainText(std::string(it->value.GetString(), it->value.GetStringLength()),
                              maxChars);
 }
 
@@ -255,7 +256,7 @@ void LeaderboardScene::listReply(const ServerReply& reply)
     // The reply replaces what the tab showed.
     list.rows = std::move(rows);
     if (list.table) list.table->reloadData();
-    const std::string rank = OnlineText::clean(ReplyBody(reply.data).text("rank"), 24);
+    const std::string rank = online::plainText(ReplyBody(reply.data).text("rank"), 24);
     if (!rank.empty() && list.rankLabel) OnlineText::fit(list.rankLabel, "MY RANK: " + rank);
     if (list.loadingLabel) list.loadingLabel->setString("");
 }

@@ -15,6 +15,7 @@
 #include "host/base64.h"
 #include "host/javaInvoke.h"
 #include "online/OnlineText.h"
+#include "online/OnlineWidgets.h"
 
 #include <rapidjson/document.h>
 
@@ -215,7 +216,7 @@ void LeaderboardScene::devKeyReply(const ServerReply& reply)
 {
     takeOutstanding(reply.command);
     if (reply.succeeded()) {
-        const std::string devid = OnlineText::clean(ReplyBody(reply.data).text("devid"), 64);
+        const std::string devid = online::plainText(ReplyBody(reply.data).text("devid"), 64);
         if (!devid.empty()) {
             gameData* data = gameData::getData();
             data->devid = devid;
@@ -247,7 +248,7 @@ void LeaderboardScene::myRankReply(const ServerReply& reply)
         return;
     }
     // The menu shows it: clean and short.
-    const std::string rank = OnlineText::clean(ReplyBody(reply.data).text("rank"), 24);
+    const std::string rank = online::plainText(ReplyBody(reply.data).text("rank"), 24);
     if (!rank.empty()) {
         notifications().postNotification("rankupdate", rank);
         uploadScore();
