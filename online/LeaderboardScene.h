@@ -74,6 +74,8 @@ public:
     std::vector<eng::RefPtr<eng::Node>> getListLayer(int id);
     std::vector<eng::RefPtr<eng::Node>> getSubmitLayer();
     void closeCallback(eng::Ref* sender);
+    // The back key closes the dialog on top, or else the screen.
+    void onKeyReleased(eng::KeyCode key) override;
     void submitScoreCallback(eng::Ref*) { tabPressed(kSubmit); }
     void todayCallback(eng::Ref*) { tabPressed(kToday); }
     void weekCallback(eng::Ref*) { tabPressed(kWeek); }
@@ -165,6 +167,13 @@ private:
         eng::Label* rankLabel = nullptr;
         eng::Label* loadingLabel = nullptr;
         std::vector<eng::RefPtr<score>> rows;
+        // A red line in place of "Loading info...".
+        void showError(const std::string& text) const
+        {
+            if (!loadingLabel) return;
+            loadingLabel->setColor(eng::Color3B::red());
+            loadingLabel->setString(text);
+        }
     };
 
     void tabPressed(int id);
@@ -173,9 +182,12 @@ private:
     void send(const std::string& command, const std::string& path, const std::string& body);
     bool takeOutstanding(const std::string& command);
     void stopWhenSettled();
+    // Does `action` (a pending-action value) now for a logged-in player,
+    // else opens the login dialog and does it after a successful login.
+    void actForPlayer(int action);
+    void runAction(int action);
     void showStatus(const std::string& text, eng::Color3B color);
     void showMyScore(const std::string& format, const std::string& value);
-    eng::Label* makeButtonLabel(float x, float y, float w, float h, const std::string& text);
     ListScreen* listOf(const eng::TableView* table);
     void uploadScore();
 
@@ -209,7 +221,8 @@ private:
     eng::Label* loginLabel = nullptr;
     eng::Label* myScoreLabel = nullptr;
     std::map<int, ListScreen> lists;
-    std::deque<int> listsAsked; // tabs waiting for their list, in the order they asked
+    // Tabs waiting for their list, by command, in the order they asked.
+    std::map<std::string, std::deque<int>> listsAsked;
 
     bool observing_ = false;
     // Requests sent and not answered yet, by command; the background
