@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "host/javaInvoke.h"
 #include "online/LeaderboardScene.h"
+#include "online/SupportScene.h"
 #include "ui/OrblixMenu.h"
 #include "ui/Orblixlevel.h"
 
@@ -75,6 +76,7 @@ void resetRunState()
     gameSound::resetSwitches();
     SplashScene::leaderboard.reset();
     LeaderboardScene::UIType = 0;
+    SupportScene::ScreenView = 0;
     OrblixMenu::resetStatics();
     Orblixlevel::bFirst = true;
 }

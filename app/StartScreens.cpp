@@ -3,6 +3,7 @@
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "online/LeaderboardScene.h"
+#include "online/SupportScene.h"
 #include "ui/OrblixMenu.h"
 #include "ui/Orblixlevel.h"
 
@@ -20,16 +21,31 @@ void replaceWith(const eng::RefPtr<eng::Scene>& scene)
     eng::Director::getInstance()->replaceScene(scene);
 }
 
+// A screen the game pushes over the main menu, so that its Close goes back there.
+void overMenu(const eng::RefPtr<eng::Scene>& scene)
+{
+    replaceWith(OrblixMenu::scene());
+    eng::Director::getInstance()->pushScene(scene);
+}
+
 // The leaderboard pushed over the main menu, as the menu's button does; its
 // layer, or nullptr.
 LeaderboardScene* pushLeaderboard()
 {
-    replaceWith(OrblixMenu::scene());
     eng::RefPtr<eng::Scene> scene = LeaderboardScene::scene();
-    eng::Director::getInstance()->pushScene(scene);
+    overMenu(scene);
     for (const auto& child : scene->getChildren())
         if (auto* board = dynamic_cast<LeaderboardScene*>(child.get())) return board;
     return nullptr;
+}
+
+// A scene holding one use of the online screen class (LeaderboardScene::UIType).
+eng::RefPtr<eng::Scene> onlineScreen(int uiType)
+{
+    LeaderboardScene::UIType = uiType;
+    auto scene = eng::Scene::create();
+    if (auto layer = LeaderboardScene::create()) scene->addChild(layer);
+    return scene;
 }
 
 // One row per screen; a new screen adds its row here.
@@ -44,6 +60,10 @@ const std::vector<Screen>& screens()
              if (LeaderboardScene* board = pushLeaderboard())
                  board->openLoginDialog(LeaderboardScene::kSyncProfile);
          }},
+        {{"support", "the support screen: feedback and the forum"},
+         [] { overMenu(SupportScene::scene()); }},
+        {{"store", "the coin store"}, [] { overMenu(onlineScreen(1)); }},
+        {{"challenges", "the challenge screen"}, [] { overMenu(onlineScreen(2)); }},
     };
     return table;
 }

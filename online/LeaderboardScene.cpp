@@ -61,7 +61,12 @@ bool LeaderboardScene::init()
         this, [this](const eng::NotificationCenter::Object& o) { scoreUpdateNotification(o); },
         "updatescore");
     const std::string total = wholeScore(gameData::getData()->totalScore);
-    if (UIType == 0) getBackGroundLayer(false, total);
+    if (UIType == 0)
+        getBackGroundLayer(false, total);
+    else if (UIType == 1)
+        getCoinStoreLayer(total);
+    else if (UIType == 2)
+        getChallengeLayer(total);
     return true;
 }
 
@@ -169,7 +174,9 @@ void LeaderboardScene::showScreen(int id)
         if (auto list = lists.find(id); list != lists.end() && list->second.table)
             list->second.table->reloadData();
     } else {
-        screenItems[id] = id == kSubmit ? getSubmitLayer() : getListLayer(id);
+        screenItems[id] = id != kSubmit     ? getListLayer(id)
+                          : challengeFrame_ ? getGlobalLayer()
+                                            : getSubmitLayer();
     }
 
     const std::string normal = picture("button3.png"), chosen = picture("button1.png");
@@ -238,6 +245,10 @@ void LeaderboardScene::requestResponse(const eng::NotificationCenter::Object& en
         profileReply(reply);
     else if (c == "login")
         loginReply(reply);
+    else if (c == "coins")
+        coinsReply(reply);
+    else if (c == "coinsupdate")
+        coinsUpdateReply(reply);
 }
 
 void LeaderboardScene::showStatus(const std::string& text, eng::Color3B color)

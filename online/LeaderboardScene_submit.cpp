@@ -251,6 +251,7 @@ void LeaderboardScene::loginReply(const ServerReply& reply)
         break;
     case kStoreLogin:
         if (loginButton) loginButton->setTag(1);
+        coinStoreLoggedIn();
         break;
     default:
         break;

@@ -1,7 +1,5 @@
 #include "online/OnlineWidgets.h"
 
-#include "engine/FontMetrics.h"
-
 namespace online {
 
 namespace {
@@ -91,20 +89,14 @@ void setVisible(const ItemList& items, bool visible)
         if (node) node->setVisible(visible);
 }
 
-std::string plainText(const std::string& raw, size_t maxChars)
+void fitOnOneLine(eng::Label* label, float minSize)
 {
-    std::u32string chars = eng::utf8Decode(raw);
-    std::u32string out;
-    out.reserve(std::min(chars.size(), maxChars));
-    for (char32_t c : chars) {
-        if (out.size() >= maxChars) break;
-        if (c == U'\n' || c == U'\r' || c == U'\t') {
-            out.push_back(U' ');
-        } else if (c >= 0x20 && !(c >= 0x7F && c < 0xA0) && !(c >= 0xD800 && c < 0xE000)) {
-            out.push_back(c);
-        }
+    if (!label) return;
+    float size = label->style().size;
+    while (label->lines().size() > 1 && size * 0.9f >= minSize) {
+        size *= 0.9f;
+        label->setFontSize(size);
     }
-    return eng::utf8Encode(out);
 }
 
 } // namespace online
