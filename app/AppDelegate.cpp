@@ -78,5 +78,5 @@ void resetRunState()
     LeaderboardScene::UIType = 0;
     SupportScene::ScreenView = 0;
     OrblixMenu::resetStatics();
-    Orblixlevel::bFirst = true;
+    Orblixlevel::resetStatics();
 }

@@ -6,6 +6,7 @@
 #include "online/SupportScene.h"
 #include "ui/OrblixMenu.h"
 #include "ui/Orblixlevel.h"
+#include "ui/PurchaseDialogs.h"
 
 #include <functional>
 
@@ -26,6 +27,17 @@ void overMenu(const eng::RefPtr<eng::Scene>& scene)
 {
     replaceWith(OrblixMenu::scene());
     eng::Director::getInstance()->pushScene(scene);
+}
+
+// The main menu with a dialog opened over it by `open`.
+void menuWith(void (*open)(OrblixMenu&))
+{
+    eng::RefPtr<OrblixMenu> menu = OrblixMenu::create();
+    eng::RefPtr<eng::Scene> scene = eng::Scene::create();
+    if (!menu) return replaceWith(scene);
+    scene->addChild(menu);
+    replaceWith(scene);
+    open(*menu);
 }
 
 // The leaderboard pushed over the main menu, as the menu's button does; its
@@ -54,6 +66,14 @@ const std::vector<Screen>& screens()
     static const std::vector<Screen> table = {
         {{"menu", "the main menu"}, [] { replaceWith(OrblixMenu::scene()); }},
         {{"levels", "level select"}, [] { replaceWith(Orblixlevel::scene()); }},
+        {{"buy-life", "the menu with the buy-life dialog"},
+         [] { menuWith([](OrblixMenu& m) { PurchaseDialogs::openLifeDialog(m); }); }},
+        {{"buy-coins", "the menu with the buy-coins dialog"},
+         [] { menuWith([](OrblixMenu& m) { PurchaseDialogs::openCoinDialog(m); }); }},
+        {{"referral-invite", "the menu with the referral invitation"},
+         [] { menuWith([](OrblixMenu& m) { PurchaseDialogs::openReferralDialog(m, 1); }); }},
+        {{"referral-bonus", "the menu with the referral bonus"},
+         [] { menuWith([](OrblixMenu& m) { PurchaseDialogs::openReferralDialog(m, 2); }); }},
         {{"leaderboard", "the leaderboard over the main menu"}, [] { pushLeaderboard(); }},
         {{"login", "the login dialog over the leaderboard"},
          [] {

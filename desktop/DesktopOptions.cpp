@@ -64,6 +64,8 @@ const char* desktopUsage()
                    "                         frames, as fast as the machine goes)\n"
                    "  --frame-stats          print the CPU time per frame on exit: median,\n"
                    "                         99th percentile, maximum\n"
+                   "  --no-host              run without the desktop host: no server requests,\n"
+                   "                         speech, store, videos or sharing\n"
                    "\n"
                    "Keys: Escape is the phone's back key. Without a display, run it with\n"
                    "SDL_VIDEODRIVER=offscreen (or dummy) or under xvfb-run.\n");
@@ -91,6 +93,8 @@ std::optional<DesktopOptions> parseDesktopOptions(int argc, const char* const* a
             o.help = true;
         } else if (flag == "--frame-stats") {
             o.frameStats = true;
+        } else if (flag == "--no-host") {
+            o.noHost = true;
         } else if (flag == "--data-dir") {
             if (!value(v)) return std::nullopt;
             if (v.empty()) {

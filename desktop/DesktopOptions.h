@@ -14,6 +14,7 @@ struct DesktopOptions {
     std::string screenshot;       // PNG to save, "" for none
     double after = 0;             // seconds of game time before the screenshot
     bool frameStats = false;
+    bool noHost = false; // run without the desktop host (no Java machine)
 };
 
 // Reads argv; on a mistake returns nothing and says why in `error`.

@@ -6,6 +6,7 @@
 // application's background and foreground hooks.
 #include "app/AppDelegate.h"
 #include "app/StartScreens.h"
+#include "desktop/DesktopHost.h"
 #include "desktop/DesktopOptions.h"
 #include "engine/Director.h"
 #include "engine/KeyValueStore.h"
@@ -76,6 +77,9 @@ int main(int argc, char** argv)
     // A seed of 0 is a seed too (the world's option reserves 0 for the system source).
     if (options->seed) world.setRandomSource(eng::makeSeededRandom(*options->seed));
     world.setAudioBackend(std::make_unique<eng::SdlAudio>());
+    // Before the launch: the launch asks the host for its files folder.
+    if (!options->noHost) desktop::startDesktopHost(worldOptions.dataDir);
+    desktop::HostDelivery hostDelivery(world);
 
     DesktopView view(window);
     AppDelegate app(worldOptions, &view);

@@ -179,7 +179,7 @@ eng::RefPtr<eng::TableViewCell> LeaderboardScene::tableCellAtIndex(eng::TableVie
             eng::Label::createWithSystemFont("", kTextFont, size, box, hAlign, 1);
         if (!label) return;
         label->setColor(eng::Color3B::black());
-        OnlineText::fit(label.get(), value);
+        OnlineText::fit(label.get(), value, 1);
         label->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
         label->setPosition(eng::Vec2(x, 32));
         cell->addChild(label);

@@ -27,8 +27,9 @@ bool fits(const eng::Label* label, int maxLines)
     if (box.width > 0)
         for (const eng::TextLine& line : label->lines())
             if (line.width > box.width + 0.5f) return false;
+    if (maxLines > 0 && lines > static_cast<size_t>(maxLines)) return false;
     if (box.height > 0) return lines * label->lineHeight() <= box.height + 0.5f;
-    return lines <= static_cast<size_t>(maxLines);
+    return maxLines > 0 || lines <= 1;
 }
 
 } // namespace

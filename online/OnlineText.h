@@ -16,10 +16,10 @@ namespace OnlineText {
 // and control bytes are dropped; at most maxChars characters are kept.
 std::string clean(const std::string& text, size_t maxChars);
 
-// Sets the label's text, cut short with "..." where it would not fit: into
-// the label's fixed box when it has one with a height, else onto
-// maxLines lines of the box width.
-void fit(eng::Label* label, const std::string& text, int maxLines = 1);
+// Sets the label's text, cut short with "..." where it would not fit: no
+// line wider than the label's box, at most maxLines lines (0: as many as
+// the box's height holds, or one line when the box has no height).
+void fit(eng::Label* label, const std::string& text, int maxLines = 0);
 
 // Sets an edit box's text from the server: cleaned and cut to the number of
 // characters the player could have typed into it.

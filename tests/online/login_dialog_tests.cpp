@@ -258,8 +258,7 @@ TEST_F(ProfileTest, TheProfileReplyFillsTheBoxesWithCleanTextsOfTheirLength)
         {"broken UTF-8, control bytes and overlong texts are cleaned and cut",
          "{\"status\":\"success\",\"name\":\"Ann\\u0007\xC3\x28 Lee \\u00e9\\u00e9\\u00e9 "
          "abcdefghijklmnop\",\"city\":\"Reykjav\\u00edk-Reykjav\\u00edk\",\"cont\":\"x\"}",
-         "Ann( Lee \xC3\xA9\xC3\xA9\xC3\xA9 abcdefg", "Reykjav\xC3\xADk-Reykja", "x", "",
-         "secret"},
+         "Ann( Lee \xC3\xA9\xC3\xA9\xC3\xA9 abcdefg", "Reykjav\xC3\xADk-Reykja", "x", "", "secret"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,75 @@
+package com.qv.nw;
+
+import java.util.ArrayList;
+import java.util.List;
+
+/**
+ * The desktop host's log. Every line goes to standard error (unless the
+ * "quiet" setting is on) and into a short in-memory record that the native
+ * side can read back. Host method calls are traced into a record of their
+ * own, with their arguments; the trace is printed only with ORBLIX_LOG=debug.
+ * Secrets (the server credential) are never written here.
+ */
+final class HostLog {
+    private static final int KEPT = 500;
+    private static final List<String> lines = new ArrayList<>();
+    private static final List<String> calls = new ArrayList<>();
+    private static final boolean TRACE = "debug".equalsIgnoreCase(System.getenv("ORBLIX_LOG"));
+
+    private HostLog() {}
+
+    /** A line about what the host did (speech spoken, a purchase, a failed request). */
+    static void info(String line) {
+        keep(lines, line);
+        if (!HostSettings.flag("quiet")) System.err.println("DesktopHost: " + line);
+    }
+
+    /** A line meant for the player: an address to open by hand, a share text. */
+    static void print(String line) {
+        keep(lines, line);
+        if (!HostSettings.flag("quiet")) System.out.println(line);
+    }
+
+    /**
+     * Records one call of a host method with its arguments. A test may name
+     * the method in the "test.fault" setting: that call then throws, as a
+     * failing host would.
+     */
+    static void call(String method, Object... args) {
+        StringBuilder text = new StringBuilder(method).append('(');
+        for (int i = 0; i < args.length; i++) {
+            if (i > 0) text.append('|');
+            text.append(args[i]);
+        }
+        String line = text.append(')').toString();
+        keep(calls, line);
+        if (TRACE) System.err.println("DesktopHost: call " + line);
+        if (method.equals(HostSettings.text("test.fault"))) {
+            HostSettings.set("test.fault", "");
+            throw new IllegalStateException("injected fault in " + method);
+        }
+    }
+
+    static String[] takeLines() {
+        return take(lines);
+    }
+
+    static String[] takeCalls() {
+        return take(calls);
+    }
+
+    private static void keep(List<String> list, String line) {
+        synchronized (list) {
+            if (list.size() == KEPT) list.remove(0);
+            list.add(line);
+        }
+    }
+
+    private static String[] take(List<String> list) {
+        synchronized (list) {
+            String[] out = list.toArray(new String[0]);
+            list.clear();
+            return out;
+        }
+    }
+}
