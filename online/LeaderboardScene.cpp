@@ -223,6 +223,16 @@ void LeaderboardScene::closeCallback(eng::Ref* sender)
     eng::Director::getInstance()->popScene();
 }
 
+void LeaderboardScene::onKeyReleased(eng::KeyCode key)
+{
+    if (key != eng::KeyCode::Back && key != eng::KeyCode::Escape) return;
+    // Not a shown screen (the coin store has no tabbed items, but its labels).
+    if ((screenItems.empty() && !totalCoinsLabel) || !isRunning()) return;
+    // One press closes one thing: the dialog on top, else the screen.
+    if (LoginDialog::closeTopmost(*this)) return;
+    closeCallback(this);
+}
+
 // --- replies ---
 
 void LeaderboardScene::requestResponse(const eng::NotificationCenter::Object& envelope)

@@ -76,6 +76,8 @@ public:
     std::vector<eng::RefPtr<eng::Node>> getListLayer(int id);
     std::vector<eng::RefPtr<eng::Node>> getSubmitLayer();
     void closeCallback(eng::Ref* sender);
+    // The back key closes the dialog on top, or else the screen.
+    void onKeyReleased(eng::KeyCode key) override;
     void submitScoreCallback(eng::Ref*) { tabPressed(kSubmit); }
     void todayCallback(eng::Ref*) { tabPressed(kToday); }
     void weekCallback(eng::Ref*) { tabPressed(kWeek); }
@@ -173,10 +175,6 @@ public:
     // "50 Games": posts the score with the stored name, city and country.
     void challengePostCallback(eng::Ref* sender);
 
-    // The back key acts as Close, unless a dialog was open when it went down.
-    void onKeyPressed(eng::KeyCode key) override;
-    void onKeyReleased(eng::KeyCode key) override;
-
     void setBackgroundMode(bool on) { backgroundMode = on; }
     bool isBackgroundMode() const { return backgroundMode; }
     bool isObservingReplies() const { return observing_; }
@@ -197,6 +195,13 @@ private:
         eng::Label* rankLabel = nullptr;
         eng::Label* loadingLabel = nullptr;
         std::vector<eng::RefPtr<score>> rows;
+        // A red line in place of "Loading info...".
+        void showError(const std::string& text) const
+        {
+            if (!loadingLabel) return;
+            loadingLabel->setColor(eng::Color3B::red());
+            loadingLabel->setString(text);
+        }
     };
 
     void tabPressed(int id);
@@ -205,6 +210,10 @@ private:
     void send(const std::string& command, const std::string& path, const std::string& body);
     bool takeOutstanding(const std::string& command);
     void stopWhenSettled();
+    // Does `action` (a pending-action value) now for a logged-in player,
+    // else opens the login dialog and does it after a successful login.
+    void actForPlayer(int action);
+    void runAction(int action);
     void showStatus(const std::string& text, eng::Color3B color);
     void showMyScore(const std::string& format, const std::string& value);
     eng::Label* makeButtonLabel(float x, float y, float w, float h, const std::string& text);
@@ -265,5 +274,4 @@ private:
     bool challengeFrame_ = false; // screen 0 is Global, not Submit
     eng::Label* challengeScoreLabels[3] = {};
     eng::Label* challengeRankLabels[3] = {};
-    bool backArmed_ = false;
 };

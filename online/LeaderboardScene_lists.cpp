@@ -189,7 +189,9 @@ eng::RefPtr<eng::TableViewCell> LeaderboardScene::tableCellAtIndex(eng::TableVie
     text(rank, eng::Size(), 1, 20);
     text(formatted("%.0f", row.value), eng::Size(240, 65), 0, 170);
     text(row.name, eng::Size(200, 65), 0, 350);
-    text(row.city + " / " + row.country, eng::Size(300, 65), 0, 610);
+    // A player who gave no place gets a blank column, not a lone " / ".
+    const bool noPlace = row.city.empty() && row.country.empty();
+    text(noPlace ? std::string() : row.city + " / " + row.country, eng::Size(300, 65), 0, 610);
     return cell;
 }
 
@@ -228,10 +230,7 @@ void LeaderboardScene::listReply(const ServerReply& reply)
     if (found == lists.end()) return;
     ListScreen& list = found->second;
     if (!reply.succeeded() || backgroundMode) {
-        if (!backgroundMode && list.loadingLabel) {
-            list.loadingLabel->setColor(eng::Color3B::red());
-            list.loadingLabel->setString("Error! while retrieving list");
-        }
+        if (!backgroundMode) list.showError("Error! while retrieving list");
         return;
     }
     rapidjson::Document doc;

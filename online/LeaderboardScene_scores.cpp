@@ -228,11 +228,8 @@ void LeaderboardScene::devKeyReply(const ServerReply& reply)
             }
         }
     } else if (!backgroundMode) {
-        auto list = lists.find(currentScreen);
-        if (list != lists.end() && list->second.loadingLabel) {
-            list->second.loadingLabel->setColor(eng::Color3B::red());
-            list->second.loadingLabel->setString("Error in registering app");
-        }
+        if (auto list = lists.find(currentScreen); list != lists.end())
+            list->second.showError("Error in registering app");
         showStatus("Error in registering app", eng::Color3B::red());
     }
     if (backgroundMode) {

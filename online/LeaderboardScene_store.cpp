@@ -5,7 +5,6 @@
 //   getCoinStoreLayer   the screen: balances, rules, the amount box, buttons
 //   coinStoreCallback   Login/Logout, Cash Out and Cash In, with their limits
 //   getCoins, updateCredits, and the "coins" and "coinsupdate" replies
-//   onKeyPressed/onKeyReleased  the back key of every online screen: Close
 //
 // One exchange at a time: a press while one is in flight is refused, so a
 // reply is always applied with the amounts it was sent with. A successful
@@ -280,20 +279,4 @@ void LeaderboardScene::coinsUpdateReply(const ServerReply& reply)
                kGreen);
     // The menus show the total score.
     notifications().postNotification("updateinventory", wholeScore(data->totalScore));
-}
-
-// --- the back key of the online screens ---
-
-void LeaderboardScene::onKeyPressed(eng::KeyCode key)
-{
-    if (key == eng::KeyCode::Back || key == eng::KeyCode::Escape) backArmed_ = !dialogShown;
-}
-
-void LeaderboardScene::onKeyReleased(eng::KeyCode key)
-{
-    if (key != eng::KeyCode::Back && key != eng::KeyCode::Escape) return;
-    // A key that went down while a dialog was open belongs to that dialog.
-    if (!backArmed_ || dialogShown || backgroundMode || !getParent()) return;
-    backArmed_ = false;
-    closeCallback(this);
 }

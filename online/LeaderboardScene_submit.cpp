@@ -139,14 +139,7 @@ void LeaderboardScene::loginCallback(eng::Ref* sender)
 void LeaderboardScene::syncCallback(eng::Ref* sender)
 {
     (void)sender;
-    if (dialogShown) return;
-    gameSound::playEffect("positive");
-    showStatus("", kGreen);
-    const std::string& pid = gameData::getData()->pid;
-    if (!pid.empty())
-        LoginDialog::getProfile(pid);
-    else
-        openLoginDialog(kSyncProfile);
+    actForPlayer(kSyncProfile);
 }
 
 void LeaderboardScene::submitCallback(eng::Ref* sender)
@@ -168,26 +161,47 @@ void LeaderboardScene::submitCallback(eng::Ref* sender)
 void LeaderboardScene::backupCallback(eng::Ref* sender)
 {
     (void)sender;
-    if (dialogShown) return;
-    gameSound::playEffect("positive");
-    showStatus("", kGreen);
-    if (!gameData::getData()->pid.empty())
-        uploadScore();
-    else
-        openLoginDialog(kBackupScore);
+    actForPlayer(kBackupScore);
 }
 
 void LeaderboardScene::restoreCallback(eng::Ref* sender)
 {
     (void)sender;
+    actForPlayer(kRestoreScore);
+}
+
+void LeaderboardScene::actForPlayer(int action)
+{
     if (dialogShown) return;
     gameSound::playEffect("positive");
     showStatus("", kGreen);
-    const std::string& pid = gameData::getData()->pid;
-    if (!pid.empty())
-        restoreScore(gameData::gameName, pid);
+    if (gameData::getData()->pid.empty())
+        openLoginDialog(action);
     else
-        openLoginDialog(kRestoreScore);
+        runAction(action);
+}
+
+void LeaderboardScene::runAction(int action)
+{
+    const std::string& pid = gameData::getData()->pid;
+    switch (action) {
+    case kSyncProfile:
+        showStatus("", kGreen);
+        LoginDialog::getProfile(pid);
+        break;
+    case kRestoreScore:
+        restoreScore(gameData::gameName, pid);
+        break;
+    case kBackupScore:
+        uploadScore();
+        break;
+    case kStoreLogin:
+        if (loginButton) loginButton->setTag(1);
+        coinStoreLoggedIn();
+        break;
+    default:
+        break;
+    }
 }
 
 // --- replies ---
@@ -238,22 +252,5 @@ void LeaderboardScene::loginReply(const ServerReply& reply)
     notifications().postNotification("enabledisbalelead", std::string("1"));
     if (LoginDialog* dialog = loginDialog.get()) dialog->closeDialog();
     loginDialog = eng::WeakPtr<LoginDialog>();
-    switch (pendingAction) {
-    case kSyncProfile:
-        showStatus("", kGreen);
-        LoginDialog::getProfile(data->pid);
-        break;
-    case kRestoreScore:
-        restoreScore(gameData::gameName, data->pid);
-        break;
-    case kBackupScore:
-        uploadScore();
-        break;
-    case kStoreLogin:
-        if (loginButton) loginButton->setTag(1);
-        coinStoreLoggedIn();
-        break;
-    default:
-        break;
-    }
+    runAction(pendingAction); // it keeps its value afterwards
 }

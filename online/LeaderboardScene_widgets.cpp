@@ -3,6 +3,8 @@
 // top-left ones (GraphicsBase), except the edit boxes' engine positions.
 #include "online/LeaderboardScene.h"
 
+#include "online/OnlineEditBox.h"
+
 namespace {
 
 std::string picture(const char* name)
@@ -38,18 +40,9 @@ eng::EditBox* LeaderboardScene::addEditControl(float x, float y, const std::stri
                                                float size, int maxLength)
 {
     eng::RefPtr<eng::EditBox> box =
-        eng::EditBox::create(eng::Size(570, 103), picture("editbox1.png"));
+        OnlineEditBox::make(eng::Size(570, 103), picture("editbox1.png"), eng::Vec2(x, y),
+                            placeholder, size, maxLength, this);
     if (!box) return nullptr;
-    box->setPosition(eng::Vec2(x, y));
-    box->setFont(kTextFont, size);
-    box->setFontColor(eng::Color3B::black());
-    box->setPlaceHolder(placeholder);
-    box->setPlaceholderFont(kTextFont, size * 0.75f);
-    box->setPlaceholderFontColor(eng::Color3B::black());
-    box->setMaxLength(maxLength);
-    box->setReturnType(eng::EditBox::ReturnType::Done);
-    box->setInputFlag(eng::EditBox::InputFlag::InitialCapsSentence);
-    box->setDelegate(this);
     addChild(box, zCounter++);
     return box.get();
 }

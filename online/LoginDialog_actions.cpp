@@ -105,25 +105,24 @@ void LoginDialog::editprofileCallback(eng::Ref* sender)
 void LoginDialog::signupCallback(eng::Ref* sender)
 {
     (void)sender;
-    gameSound::playEffect("positive");
-    if (!owner()) return;
-    stopListening();
-    eng::RefPtr<LoginDialog> dialog = create();
-    if (!dialog) return;
-    dialog->getSignupLayer();
-    openOverOwner(dialog);
+    openNested([](LoginDialog& d) { d.getSignupLayer(); });
 }
 
 void LoginDialog::forgotPwdCallback(eng::Ref* sender)
 {
     (void)sender;
+    openNested([](LoginDialog& d) { d.getForgotPasswordLayer(); });
+}
+
+void LoginDialog::openNested(const std::function<void(LoginDialog&)>& build)
+{
     gameSound::playEffect("positive");
     if (!owner()) return;
     stopListening();
-    eng::RefPtr<LoginDialog> dialog = create();
-    if (!dialog) return;
-    dialog->getForgotPasswordLayer();
-    openOverOwner(dialog);
+    if (eng::RefPtr<LoginDialog> dialog = create()) {
+        build(*dialog);
+        openOverOwner(dialog);
+    }
 }
 
 // --- requests ---
@@ -244,10 +243,10 @@ void LoginDialog::loginReply(const ServerReply& reply)
     }
     stopListening();
     setOwnerBackground(false);
-    eng::RefPtr<LoginDialog> profile = create();
-    if (!profile) return;
-    profile->getEditProfileLayer(pid, boxText(passwordBox));
-    openOverOwner(profile);
+    if (eng::RefPtr<LoginDialog> profile = create()) {
+        profile->getEditProfileLayer(pid, boxText(passwordBox));
+        openOverOwner(profile);
+    }
 }
 
 void LoginDialog::profileReply(const ServerReply& reply)

@@ -149,7 +149,9 @@ void SupportScene::onKeyPressed(eng::KeyCode key)
 void SupportScene::onKeyReleased(eng::KeyCode key)
 {
     if (key != eng::KeyCode::Back && key != eng::KeyCode::Escape) return;
-    // A key that went down while a dialog was open belongs to that dialog.
+    // One press closes one thing: an account dialog on top first.
+    if (LoginDialog::closeTopmost(*this)) return;
+    // A key that went down while the post dialog was open was that dialog's.
     if (!backArmed_ || dialogShown) return;
     backArmed_ = false;
     if (isPostDialog_)

@@ -95,8 +95,8 @@ public:
     // --- edit boxes ---
     void editBoxTextChanged(eng::EditBox* box, const std::string& text) override;
 
-    // The back key acts as Close (of the post dialog, or of the screen),
-    // unless a dialog was open over this layer when the key went down.
+    // The back key closes one thing: an account dialog over the screen,
+    // else the post dialog, else the screen (as Close).
     void onKeyPressed(eng::KeyCode key) override;
     void onKeyReleased(eng::KeyCode key) override;
 

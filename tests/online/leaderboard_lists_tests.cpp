@@ -200,11 +200,12 @@ TEST_F(LeaderboardListsTest, ListRepliesThatFailOrCarryOddEntries)
                 "{\"status\":\"success\",\"rank\":5,\"list\":[7,{\"name\":\"A\\u0000\\u0007na\","
                 "\"city\":3,\"cont\":\"Norway\",\"scr\":\"abc\"},{\"name\":\"Ola Nordmann "
                 "Nordmannsen-Ski\",\"city\":\"\xFF"
-                "Bergen\",\"cont\":\"NO\",\"scr\":1234567}]}");
+                "Bergen\",\"cont\":\"NO\",\"scr\":1234567},{\"name\":\"Cy\",\"scr\":\"5\"}]}");
     runner().step();
     const auto rows = shownRows(LeaderboardScene::kWeek);
-    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], "1. | 0 | Ana |  / Norway");
+    EXPECT_EQ(rows[2], "3. | 5 | Cy") << "no place at all leaves the column blank";
     // A name too wide for its column is cut short on one line.
     EXPECT_THAT(rows[1],
                 testing::MatchesRegex(R"(2\. \| 1234567 \| Ola Nord[a-z]*\.\.\. \| Bergen / NO)"));

@@ -409,3 +409,22 @@ TEST_F(LoginDialogTest, ALoginWithOwnRepliesStoresTheAccountItself)
     EXPECT_FALSE(dialog->isListening());
     EXPECT_FALSE(screen->dialogShown);
 }
+
+TEST_F(LoginDialogTest, TheBackKeyClosesOneThingAtATime)
+{
+    LoginDialog* login = openLogin();
+    ASSERT_NE(login, nullptr);
+    tapButton("Forgot Password");
+    ASSERT_EQ(dialogs().size(), 2u);
+    runner().backKey();
+    ASSERT_EQ(dialogs().size(), 1u);
+    EXPECT_EQ(dialogs()[0], login);
+    EXPECT_TRUE(board->dialogShown);
+    runner().backKey();
+    EXPECT_TRUE(dialogs().empty());
+    EXPECT_FALSE(board->dialogShown);
+    EXPECT_TRUE(label("Post Score"));
+    EXPECT_TRUE(board->isObservingReplies());
+    runner().backKey();
+    EXPECT_FALSE(board->isObservingReplies()) << "then the leaderboard closes";
+}

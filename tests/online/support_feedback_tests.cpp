@@ -175,7 +175,7 @@ TEST_F(SupportFeedbackTest, TheBackKeyClosesTheLoginDialogFirst)
     runner().backKey();
     runner().step();
     EXPECT_FALSE(backAtBase());
-    if (loginOpen()) tapButton("Close");
+    EXPECT_FALSE(loginOpen());
     runner().backKey();
     runner().step();
     EXPECT_TRUE(backAtBase());
