@@ -90,21 +90,25 @@ protected:
         return false;
     }
 
-    // The texts each row of the visible table shows, top row first.
+    // The texts each row of the visible table shows, top row first (each
+    // row scrolled into view to be read, then the table put back).
     std::vector<std::vector<std::string>> rows()
     {
         std::vector<std::vector<std::string>> out;
         for (eng::Node* n : runner().findAllByType("TableView")) {
             if (!n->isVisibleInTree()) continue;
             auto* t = static_cast<eng::TableView*>(n);
+            const eng::Vec2 offset = t->getContentOffset();
             for (size_t i = 0; i < t->numberOfCells(); ++i) {
                 std::vector<std::string> texts;
+                t->scrollToCell(i); // a row exists while it is in view
                 if (eng::TableViewCell* cell = t->cellAtIndex(i))
                     for (const auto& child : cell->getChildren())
                         if (!child->displayedText().empty())
                             texts.push_back(child->displayedText());
                 out.push_back(texts);
             }
+            t->setContentOffset(offset);
         }
         return out;
     }
