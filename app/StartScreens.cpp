@@ -51,6 +51,20 @@ LeaderboardScene* pushLeaderboard()
     return nullptr;
 }
 
+// The support screen over the main menu on its Forum tab, with the post
+// dialog (or the login it asks for) when `post` is set.
+void openForum(bool post)
+{
+    eng::RefPtr<eng::Scene> scene = SupportScene::scene();
+    overMenu(scene);
+    for (const auto& child : scene->getChildren()) {
+        auto* support = dynamic_cast<SupportScene*>(child.get());
+        if (!support) continue;
+        support->showScreen(SupportScene::kForum);
+        if (post) support->postMessageCallback(support);
+    }
+}
+
 // A scene holding one use of the online screen class (LeaderboardScene::UIType).
 eng::RefPtr<eng::Scene> onlineScreen(int uiType)
 {
@@ -82,6 +96,9 @@ const std::vector<Screen>& screens()
          }},
         {{"support", "the support screen: feedback and the forum"},
          [] { overMenu(SupportScene::scene()); }},
+        {{"forum", "the support screen on its Forum tab"}, [] { openForum(false); }},
+        {{"forum-post", "the forum's post dialog (or the login it needs)"},
+         [] { openForum(true); }},
         {{"store", "the coin store"}, [] { overMenu(onlineScreen(1)); }},
         {{"challenges", "the challenge screen"}, [] { overMenu(onlineScreen(2)); }},
     };

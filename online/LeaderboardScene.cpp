@@ -241,6 +241,7 @@ void LeaderboardScene::requestResponse(const eng::NotificationCenter::Object& en
     const eng::RefPtr<LeaderboardScene> keep(this); // a branch may close a dialog
     const ServerReply reply = ServerReply::fromEnvelope(*envelope);
     const std::string& c = reply.command;
+    if (ignoresReply(c)) return;
     if (c == "devkey")
         devKeyReply(reply);
     else if (c == "myrank")

@@ -228,6 +228,9 @@ private:
     void listReply(const ServerReply& reply);
     void profileReply(const ServerReply& reply);
     void loginReply(const ServerReply& reply);
+    // The coin store and the challenge screen act only on replies to what
+    // they sent (the background instance's uploads reach them too).
+    bool ignoresReply(const std::string& command) const;
     void coinsReply(const ServerReply& reply);
     void coinsUpdateReply(const ServerReply& reply);
     // The amount box's text as a whole number; 0 unless it is all digits.

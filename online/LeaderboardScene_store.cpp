@@ -229,6 +229,17 @@ void LeaderboardScene::updateCredits(const std::string& pid, const std::string& 
     javaInvoke::executeHTTPRequest("coinsupdate", "/users.svc/Rest/credits", body.getJSON());
 }
 
+bool LeaderboardScene::ignoresReply(const std::string& command) const
+{
+    if (command == "login") return false; // its login dialog's
+    if (totalCoinsLabel) return command != "coins" && command != "coinsupdate";
+    if (challengeFrame_) {
+        auto it = outstanding_.find(command);
+        return it == outstanding_.end() || it->second == 0;
+    }
+    return false;
+}
+
 void LeaderboardScene::coinsReply(const ServerReply& reply)
 {
     if (!totalCoinsLabel) return;

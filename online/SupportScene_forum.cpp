@@ -10,6 +10,10 @@
 namespace {
 constexpr int kForumType = 1;
 constexpr eng::Color3B kBlue{0, 0, 255};
+// A row: the name keeps to its own column, from the left edge up to where
+// the message (580 wide, centred at 480) begins.
+constexpr float kRowPadding = 15;
+constexpr float kNameColumn = 480 - 580 / 2 - kRowPadding - 5;
 
 eng::NotificationCenter& notifications()
 {
@@ -112,14 +116,14 @@ eng::RefPtr<eng::TableViewCell> SupportScene::tableCellAtIndex(eng::TableView* v
         stripe->setPosition(0, 0);
         cell->addChild(stripe);
     }
-    auto name =
-        eng::Label::createWithTTF("", online::kFont, U * 0.7f, eng::Size(290, rowHeight), 0, 1);
+    auto name = eng::Label::createWithTTF("", online::kFont, U * 0.7f,
+                                          eng::Size(kNameColumn, rowHeight), 0, 1);
     if (name) {
         // Other players' texts: plain text, cut to what the row shows.
         OnlineText::fit(name.get(), m.name + " >");
         name->setColor(kBlue);
         name->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-        name->setPosition(160, rowHeight / 2);
+        name->setPosition(kRowPadding + kNameColumn / 2, rowHeight / 2);
         cell->addChild(name);
     }
     auto text =

@@ -119,6 +119,9 @@ TEST_F(ChallengesTest, FiftyGamesPostsTheStoredEntryWithoutWipingIt)
 TEST_F(ChallengesTest, FiftyGamesWithoutADeviceIdIsRefusedAndRegistersTheDevice)
 {
     openChallenges();
+    // Another instance's upload answered to every observer shows nothing here.
+    unsolicited("backup", R"({"status":"success"})");
+    EXPECT_FALSE(shows("Score updated Successfully!"));
     tapGames("50 Games", 0);
     EXPECT_TRUE((sentCount("backup") == 0));
     const char* message = "This device is not registered yet, try again in a moment";
@@ -130,6 +133,8 @@ TEST_F(ChallengesTest, FiftyGamesWithoutADeviceIdIsRefusedAndRegistersTheDevice)
     tapGames("50 Games", 1);
     ASSERT_EQ(sentCount("backup"), 1u);
     EXPECT_EQ(last("backup").json("did"), "D-9");
+    reply("backup", R"({"status":"success"})");
+    EXPECT_TRUE(shows("Score updated Successfully!"));
 }
 
 TEST_F(ChallengesTest, TheOtherButtonsRestoreAndBackUp)

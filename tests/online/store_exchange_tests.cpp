@@ -223,6 +223,18 @@ TEST_F(StoreTest, LoginFetchesTheCoinsAndLogoutForgetsThem)
     EXPECT_GT(countOf("LoginDialog"), 0u);
 }
 
+TEST_F(StoreTest, RepliesToOtherScreensRequestsLeaveItAlone)
+{
+    openStoreWithCoins(0, 2);
+    // The background instance uploads the score while the store is open.
+    for (const char* command : {"backup", "activate", "myrank", "topscores", "restore"}) {
+        SCOPED_TRACE(command);
+        unsolicited(command, R"({"status":"success","backup":"e30=","list":[],"rank":"1"})");
+        EXPECT_TRUE(shows("Successfully fetched coins!"));
+        EXPECT_TRUE(shows("Game Credits: 0"));
+    }
+}
+
 TEST_F(StoreTest, CloseAndTheBackKeyLeaveTheStore)
 {
     openStore(0);
