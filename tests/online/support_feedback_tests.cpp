@@ -142,8 +142,19 @@ TEST_F(SupportFeedbackTest, LoginRepliesThatAreNotItsOwnChangeNothing)
     unsolicited("login", R"({"status":"success","valid":"yes","pid":"P-9"})");
     EXPECT_TRUE(gameData::getData()->pid.empty());
 
-    // The profile path: the dialog answers that login itself.
+    // A dialog closed before its reply came is gone for good.
     type(kFeedbackBox, "Hello");
+    tapButton("Send");
+    type("Enter User Name", "ann");
+    type("Enter Password", "secret");
+    tapButton("Login");
+    tapButton("Close");
+    ASSERT_FALSE(loginOpen());
+    reply("login", R"({"status":"success","valid":"yes","pid":"P-9"})");
+    EXPECT_TRUE(gameData::getData()->pid.empty());
+    EXPECT_EQ(sentCount("messagepost"), 0u);
+
+    // The profile path: the dialog answers that login itself.
     tapButton("Send");
     type("Enter User Name", "ann");
     type("Enter Password", "secret");
