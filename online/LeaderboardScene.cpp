@@ -9,6 +9,7 @@
 #include "host/javaInvoke.h"
 #include "online/LoginDialog.h"
 #include "online/OnlineText.h"
+#include "online/OnlineWidgets.h"
 
 #include <cmath>
 #include <cstdio>
@@ -201,11 +202,15 @@ void LeaderboardScene::enabledisbalelead(const eng::NotificationCenter::Object& 
     const bool show = flag && *flag == "1" && currentScreen == kSubmit;
     for (const auto& node : items->second)
         node->setVisible(show);
+    // A login checked while this screen stood back (the profile path) may
+    // have changed the account: the button says what pressing it does.
+    if (show && loginLabel)
+        loginLabel->setString(gameData::getData()->pid.empty() ? "Login" : "Logout");
 }
 
 void LeaderboardScene::scoreUpdateNotification(const eng::NotificationCenter::Object& value)
 {
-    if (value) showMyScore("My Score:   ", OnlineText::clean(*value, 24));
+    if (value) showMyScore("My Score:   ", online::plainText(*value, 24));
 }
 
 void LeaderboardScene::showMyScore(const std::string& prefix, const std::string& value)

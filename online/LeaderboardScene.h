@@ -216,7 +216,6 @@ private:
     void runAction(int action);
     void showStatus(const std::string& text, eng::Color3B color);
     void showMyScore(const std::string& format, const std::string& value);
-    eng::Label* makeButtonLabel(float x, float y, float w, float h, const std::string& text);
     ListScreen* listOf(const eng::TableView* table);
     void uploadScore();
 
@@ -258,7 +257,8 @@ private:
     eng::Label* loginLabel = nullptr;
     eng::Label* myScoreLabel = nullptr;
     std::map<int, ListScreen> lists;
-    std::deque<int> listsAsked; // tabs waiting for their list, in the order they asked
+    // Tabs waiting for their list, by command, in the order they asked.
+    std::map<std::string, std::deque<int>> listsAsked;
 
     bool observing_ = false;
     // Requests sent and not answered yet, by command; the background

@@ -7,6 +7,7 @@
 #include "host/JSONX.h"
 #include "host/javaInvoke.h"
 #include "online/OnlineText.h"
+#include "online/OnlineWidgets.h"
 
 #include <rapidjson/document.h>
 
@@ -30,7 +31,7 @@ std::string entryText(const rapidjson::Value& entry, const char* name, size_t ma
 {
     auto it = entry.FindMember(name);
     if (it == entry.MemberEnd() || !it->value.IsString()) return {};
-    return OnlineText::clean(std::string(it->value.GetString(), it->value.GetStringLength()),
+    return online::plainText(std::string(it->value.GetString(), it->value.GetStringLength()),
                              maxChars);
 }
 
@@ -110,7 +111,7 @@ std::vector<eng::RefPtr<eng::Node>> LeaderboardScene::getListLayer(int id)
         W / 2 + 195, H - 240, [this](eng::Ref* s) { closeCallback(s); }, "Close", 0, &items));
 
     const gameData* data = gameData::getData();
-    listsAsked.push_back(id);
+    listsAsked[id == kRichest ? "richest" : "topscores"].push_back(id);
     switch (id) {
     case kToday:
         getTopScorer(gameData::gameName, 10, 0, "daily", data->devid, 1);
@@ -223,9 +224,10 @@ void LeaderboardScene::listReply(const ServerReply& reply)
 {
     takeOutstanding(reply.command);
     // The tab that asked first waits for this reply.
-    if (listsAsked.empty()) return;
-    const int id = listsAsked.front();
-    listsAsked.pop_front();
+    std::deque<int>& asked = listsAsked[reply.command];
+    if (asked.empty()) return;
+    const int id = asked.front();
+    asked.pop_front();
     auto found = lists.find(id);
     if (found == lists.end()) return;
     ListScreen& list = found->second;
@@ -254,7 +256,7 @@ void LeaderboardScene::listReply(const ServerReply& reply)
     // The reply replaces what the tab showed.
     list.rows = std::move(rows);
     if (list.table) list.table->reloadData();
-    const std::string rank = OnlineText::clean(ReplyBody(reply.data).text("rank"), 24);
+    const std::string rank = online::plainText(ReplyBody(reply.data).text("rank"), 24);
     if (!rank.empty() && list.rankLabel) OnlineText::fit(list.rankLabel, "MY RANK: " + rank);
     if (list.loadingLabel) list.loadingLabel->setString("");
 }

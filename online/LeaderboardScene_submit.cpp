@@ -9,6 +9,7 @@
 #include "engine/World.h"
 #include "online/LoginDialog.h"
 #include "online/OnlineText.h"
+#include "online/OnlineWidgets.h"
 
 #include <cstdlib>
 
@@ -215,9 +216,9 @@ void LeaderboardScene::profileReply(const ServerReply& reply)
     }
     const ReplyBody body(reply.data);
     gameData* data = gameData::getData();
-    data->city = OnlineText::clean(body.text("city"), kPlaceChars);
-    data->country = OnlineText::clean(body.text("cont"), kPlaceChars);
-    data->name = OnlineText::clean(body.text("name"), kNameChars);
+    data->city = online::plainText(body.text("city"), kPlaceChars);
+    data->country = online::plainText(body.text("cont"), kPlaceChars);
+    data->name = online::plainText(body.text("name"), kNameChars);
     data->save();
     OnlineText::fill(nameBox, data->name);
     OnlineText::fill(cityBox, data->city);
@@ -239,7 +240,7 @@ void LeaderboardScene::loginReply(const ServerReply& reply)
         return;
     }
     const ReplyBody body(reply.data);
-    const std::string pid = OnlineText::clean(body.text("pid"), 64);
+    const std::string pid = online::plainText(body.text("pid"), 64);
     if (body.text("valid") != "yes" || pid.empty()) {
         notifications().postNotification("updateloginerror",
                                          std::string("username or password incorrect!"));

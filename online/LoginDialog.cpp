@@ -7,6 +7,7 @@
 #include "online/LeaderboardScene.h"
 #include "online/OnlineEditBox.h"
 #include "online/OnlineText.h"
+#include "online/OnlineWidgets.h"
 
 #include <cmath>
 
@@ -69,7 +70,7 @@ GraphicsBase* LoginDialog::owner() const
 
 void LoginDialog::updaeLoginError(const eng::NotificationCenter::Object& message)
 {
-    if (statusLabel && message) OnlineText::fit(statusLabel, OnlineText::clean(*message, 200));
+    if (statusLabel && message) OnlineText::fit(statusLabel, online::plainText(*message, 200));
 }
 
 void LoginDialog::enableDisable(const eng::NotificationCenter::Object& flag)

@@ -15,6 +15,7 @@
 #include "host/base64.h"
 #include "host/javaInvoke.h"
 #include "online/OnlineText.h"
+#include "online/OnlineWidgets.h"
 
 namespace {
 
@@ -72,7 +73,6 @@ void LoginDialog::loginCallback(eng::Ref* sender)
     case kProfile:
         if (boxText(passwordBox).empty() || boxText(emailBox).empty()) {
             // An empty password or e-mail address would blank the account.
-            mode = kProfile;
             showStatus("Enter password and emailid", eng::Color3B::red());
             break;
         }
@@ -200,7 +200,7 @@ void LoginDialog::requestResponse(const eng::NotificationCenter::Object& envelop
         if (reply.succeeded())
             showStatus("Account created successfully!", kGreen);
         else
-            showStatus("Error - " + OnlineText::clean(reply.error, 120), eng::Color3B::red());
+            showStatus("Error - " + online::plainText(reply.error, 120), eng::Color3B::red());
     } else if (reply.command == "profile") {
         profileReply(reply);
     } else if (reply.command == "updateprofile") {
@@ -214,7 +214,7 @@ void LoginDialog::requestResponse(const eng::NotificationCenter::Object& envelop
 void LoginDialog::loginReply(const ServerReply& reply)
 {
     const ReplyBody body(reply.data);
-    const std::string pid = OnlineText::clean(body.text("pid"), 64);
+    const std::string pid = online::plainText(body.text("pid"), 64);
     const bool valid = reply.succeeded() && body.text("valid") == "yes" && !pid.empty();
     if (!valid) {
         if (!reply.succeeded())

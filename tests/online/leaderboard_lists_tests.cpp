@@ -223,3 +223,23 @@ TEST_F(LeaderboardListsTest, CloseLeavesTheScreenAndLateRepliesFindNobody)
     host->reply("topscores", listReply({"Ann"}, "1"));
     EXPECT_TRUE(board->rowsOf(LeaderboardScene::kToday).empty());
 }
+
+TEST_F(LeaderboardListsTest, TheRichestListIsMatchedByItsOwnCommand)
+{
+    LeaderboardScene::bRichest = true;
+    gameData::getData()->pid = "p-7";
+    board = openLeaderboard();
+    ASSERT_NE(board, nullptr);
+    tapButton("Today");
+    tapButton("Richest");
+    const auto asked = host->requestsOf("richest");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].path, "/users.svc/Rest/richest");
+    EXPECT_EQ(asked[0].body, R"({"pid":"p-7"})");
+    // The richest list answers first; Today's rows still go to Today.
+    host->reply("richest", listReply({"Rich"}, "1"));
+    host->reply("topscores", listReply({"Ann", "Bo"}, "2"));
+    EXPECT_EQ(shownRows(LeaderboardScene::kRichest),
+              (std::vector<std::string>{"1. | 900 | Rich | Oslo / NO"}));
+    EXPECT_EQ(board->rowsOf(LeaderboardScene::kToday).size(), 2u);
+}
