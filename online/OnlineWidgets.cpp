@@ -1,5 +1,7 @@
 #include "online/OnlineWidgets.h"
 
+#include "engine/FontMetrics.h"
+
 namespace online {
 
 namespace {
@@ -97,6 +99,22 @@ void fitOnOneLine(eng::Label* label, float minSize)
         size *= 0.9f;
         label->setFontSize(size);
     }
+}
+
+std::string plainText(const std::string& raw, size_t maxChars)
+{
+    std::u32string chars = eng::utf8Decode(raw);
+    std::u32string out;
+    out.reserve(std::min(chars.size(), maxChars));
+    for (char32_t c : chars) {
+        if (out.size() >= maxChars) break;
+        if (c == U'\n' || c == U'\r' || c == U'\t') {
+            out.push_back(U' ');
+        } else if (c >= 0x20 && !(c >= 0x7F && c < 0xA0) && !(c >= 0xD800 && c < 0xE000)) {
+            out.push_back(c);
+        }
+    }
+    return eng::utf8Encode(out);
 }
 
 } // namespace online

@@ -1,6 +1,7 @@
-// Building blocks of the support screen and its post dialog: stretched
-// pictures, label buttons and tab buttons in the online screens' look,
-// labels in their font, and captions fitted onto one line.
+// Building blocks that the online screens share (support forum, leaderboard,
+// coin store, challenges): their stretched pictures, their label buttons and
+// tab buttons, captions fitted onto one line, and the cleaning of every text
+// that comes from the server before it is shown or kept.
 //
 // Positions are the top-left coordinates of GraphicsBase; every text is
 // drawn in "Arial Bold".
@@ -54,5 +55,10 @@ void setVisible(const ItemList& items, bool visible);
 // Shrinks a label's font, a tenth at a time down to `minSize`, until its
 // text stands on one line of its box (a button caption that would wrap).
 void fitOnOneLine(eng::Label* label, float minSize);
+
+// A text from the server as it may be shown: valid UTF-8 (broken bytes
+// dropped), control characters removed (line breaks become spaces), at most
+// `maxChars` characters.
+std::string plainText(const std::string& raw, size_t maxChars);
 
 } // namespace online

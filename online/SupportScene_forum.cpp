@@ -211,8 +211,8 @@ void SupportScene::closeDlgCallback(eng::Ref* sender)
 void SupportScene::forumMessagePosted(const eng::NotificationCenter::Object& object)
 {
     if (!object || isPostDialog_) return;
-    auto m = supportmessage::create(OnlineText::clean(*object, kPostChars),
-                                    OnlineText::clean(gameData::getData()->name, kNameChars));
+    auto m = supportmessage::create(online::plainText(*object, kPostChars),
+                                    online::plainText(gameData::getData()->name, kNameChars));
     messageList.insert(messageList.begin(), m);
     if (table) table->reloadData();
 }

@@ -103,7 +103,7 @@ void SupportScene::requestResponse(const eng::NotificationCenter::Object& object
 
 void SupportScene::devKeyReply(const ServerReply& reply)
 {
-    const std::string devid = OnlineText::clean(ReplyBody(reply.data).text("devid"), kIdChars);
+    const std::string devid = online::plainText(ReplyBody(reply.data).text("devid"), kIdChars);
     if (!reply.succeeded() || devid.empty()) {
         if (loadingLabel) {
             loadingLabel->setColor(eng::Color3B::red());
@@ -134,9 +134,9 @@ void SupportScene::messagesReply(const ServerReply& reply)
                 if (page.size() >= kMaxPageEntries) break;
                 if (!entry.IsObject()) continue;
                 auto m = supportmessage::create(
-                    OnlineText::clean(textMember(entry, "msg"), kPostChars),
-                    OnlineText::clean(textMember(entry, "name"), kNameChars));
-                m->pid = OnlineText::clean(textMember(entry, "pid"), kIdChars);
+                    online::plainText(textMember(entry, "msg"), kPostChars),
+                    online::plainText(textMember(entry, "name"), kNameChars));
+                m->pid = online::plainText(textMember(entry, "pid"), kIdChars);
                 m->thid = intMember(entry, "thid");
                 m->id = intMember(entry, "id");
                 page.push_back(m);
@@ -185,7 +185,7 @@ void SupportScene::loginReply(const ServerReply& reply)
     if (!dialog) return;
     gameData* data = gameData::getData();
     const ReplyBody body(reply.data);
-    const std::string pid = OnlineText::clean(body.text("pid"), kIdChars);
+    const std::string pid = online::plainText(body.text("pid"), kIdChars);
     if (!reply.succeeded() || (body.text("valid") == "yes" && pid.empty())) {
         data->uid.clear();
         setStatus("Error! while authentication",

@@ -111,7 +111,7 @@ TEST_F(SupportForumTest, EntriesAreReadSafely)
         std::vector<std::string> shown;
     } cases[] = {
         {R"({"name":5,"msg":["x"],"id":"7","thid":1.5})", {" >"}},
-        {R"({"name":"A\nB","msg":"tab\there\u0007"})", {"AB >", "tabhere"}},
+        {R"({"name":"A\nB","msg":"tab\there\u0007"})", {"A B >", "tab here"}},
         {"{\"name\":\"bad\xff\xfe\",\"msg\":\"caf\xc3\xa9\"}", {"bad >", "caf\xc3\xa9"}},
         {R"({"name":"<b>x</b>","msg":"%s%n"})", {"<b>x</b> >", "%s%n"}},
         {R"({"name":"ABCDEFGHIJKLMNOPQRSTUVWXYZ","msg":"m"})", {"ABCDEFGHIJKLMNOPQRST >", "m"}},
