@@ -8,6 +8,7 @@
 #include "app/gameSound.h"
 #include "engine/RunState.h"
 #include "online/LeaderboardScene.h"
+#include "online/SupportScene.h"
 #include "promo/CrossAds.h"
 #include "promo/GamesLayer.h"
 #include "puzzle/Orblixgamescene.h"
@@ -32,6 +33,7 @@ thread_local std::string OrblixMenu::strRank;
 thread_local std::vector<std::string> OrblixMenu::ballList;
 thread_local std::vector<eng::RefPtr<Ballinfo>> OrblixMenu::ballList1;
 thread_local bool Orblixlevel::bFirst = true;
+thread_local int SupportScene::ScreenView = 0;
 thread_local bool GamesLayer::bExitAd = false;
 thread_local int CrossAds::orientation = 0;
 thread_local std::vector<std::string> Orblixgamescene::Balltype;
@@ -64,6 +66,7 @@ void GameRunValues::swapWithStatics()
     swap(menuBallPictures, OrblixMenu::ballList);
     swap(menuBalls, OrblixMenu::ballList1);
     swap(levelSelectFirst, Orblixlevel::bFirst);
+    swap(supportScreenView, SupportScene::ScreenView);
     swap(gamesExitMode, GamesLayer::bExitAd);
     swap(crossAdOrientation, CrossAds::orientation);
     swap(ballPictures, Orblixgamescene::Balltype);

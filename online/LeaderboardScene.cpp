@@ -59,7 +59,12 @@ bool LeaderboardScene::init()
         this, [this](const eng::NotificationCenter::Object& o) { scoreUpdateNotification(o); },
         "updatescore");
     const std::string total = wholeScore(gameData::getData()->totalScore);
-    if (UIType == 0) getBackGroundLayer(false, total);
+    if (UIType == 0)
+        getBackGroundLayer(false, total);
+    else if (UIType == 1)
+        getCoinStoreLayer(total);
+    else if (UIType == 2)
+        getChallengeLayer(total);
     return true;
 }
 
@@ -167,7 +172,9 @@ void LeaderboardScene::showScreen(int id)
         if (auto list = lists.find(id); list != lists.end() && list->second.table)
             list->second.table->reloadData();
     } else {
-        screenItems[id] = id == kSubmit ? getSubmitLayer() : getListLayer(id);
+        screenItems[id] = id != kSubmit     ? getListLayer(id)
+                          : challengeFrame_ ? getGlobalLayer()
+                                            : getSubmitLayer();
     }
 
     const std::string normal = picture("button3.png"), chosen = picture("button1.png");
@@ -221,7 +228,8 @@ void LeaderboardScene::closeCallback(eng::Ref* sender)
 void LeaderboardScene::onKeyReleased(eng::KeyCode key)
 {
     if (key != eng::KeyCode::Back && key != eng::KeyCode::Escape) return;
-    if (screenItems.empty() || !isRunning()) return; // not a shown leaderboard
+    // Not a shown screen (the coin store has no tabbed items, but its labels).
+    if ((screenItems.empty() && !totalCoinsLabel) || !isRunning()) return;
     // One press closes one thing: the dialog on top, else the screen.
     if (LoginDialog::closeTopmost(*this)) return;
     closeCallback(this);
@@ -235,6 +243,7 @@ void LeaderboardScene::requestResponse(const eng::NotificationCenter::Object& en
     const eng::RefPtr<LeaderboardScene> keep(this); // a branch may close a dialog
     const ServerReply reply = ServerReply::fromEnvelope(*envelope);
     const std::string& c = reply.command;
+    if (ignoresReply(c)) return;
     if (c == "devkey")
         devKeyReply(reply);
     else if (c == "myrank")
@@ -249,6 +258,10 @@ void LeaderboardScene::requestResponse(const eng::NotificationCenter::Object& en
         profileReply(reply);
     else if (c == "login")
         loginReply(reply);
+    else if (c == "coins")
+        coinsReply(reply);
+    else if (c == "coinsupdate")
+        coinsUpdateReply(reply);
 }
 
 void LeaderboardScene::showStatus(const std::string& text, eng::Color3B color)

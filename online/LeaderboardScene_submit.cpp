@@ -198,6 +198,7 @@ void LeaderboardScene::runAction(int action)
         break;
     case kStoreLogin:
         if (loginButton) loginButton->setTag(1);
+        coinStoreLoggedIn();
         break;
     default:
         break;
