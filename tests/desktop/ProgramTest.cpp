@@ -49,9 +49,11 @@ TEST_F(ProgramTest, TheProgramSendsItsRequestsToTheServerItsSettingsName)
 {
     desktoptest::LoopbackServer server;
     server.setReply({200, R"({"status":"success","key":"K-5"})", 0});
+    // 20 s of game time in fixed frames: long enough in real time for the
+    // start-up requests to go out before the program ends.
     const Outcome r = run("ORBLIX_SERVER_HOST=" + server.hostAndPort() +
                               " ORBLIX_SERVER_CREDENTIAL=T3JibGl4VGVzdDE2",
-                          1);
+                          20);
     EXPECT_EQ(r.status, 0) << r.output;
     bool sawReferralKey = false;
     for (const auto& seen : server.seen()) {
