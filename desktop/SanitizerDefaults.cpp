@@ -1,7 +1,12 @@
-// A program with a Java machine inside, built with AddressSanitizer: the
-// machine keeps its own allocations for the life of the process, which the
-// leak check would report at exit. They are left out by default, so a
-// sanitizer run of the program needs no options.
+// A program with a Java machine inside, built with AddressSanitizer, runs
+// clean with no options: the machine keeps its own allocations for the life
+// of the process, and these are left out of the leak check.
+//
+// The sanitizer builds also link libjvm into the program (desktop/CMakeLists.txt):
+// this toolchain's leak checker misreads the dynamic thread-local storage of
+// a library loaded only with dlopen, and stops with a fault at exit; linked,
+// libjvm's thread-local storage is static, and dlopen finds the library
+// already loaded.
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __lsan_default_suppressions()
 {

@@ -17,6 +17,8 @@ packages=(
   # The sound tests decode every MP3 with sox.
   sox libsox-fmt-mp3
   python3
+  # The desktop host speaks, notifies and opens web pages with these.
+  espeak-ng libnotify-bin xdg-utils
 )
 # Only for assets/make-assets.sh (the generated files are committed).
 asset_packages=(lame librsvg2-bin libcairo2-dev)
