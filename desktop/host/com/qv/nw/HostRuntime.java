@@ -47,7 +47,6 @@ public final class HostRuntime {
         MainThread.reset();
         Notifier.reset();
         HostSettings.reset();
-        HostLog.takeLines();
-        HostLog.takeCalls();
+        HostLog.reset();
     }
 }

@@ -42,7 +42,9 @@ final class ServerRequests {
     /** Reads the settings now, on the caller's thread; the network work happens on the sender's. */
     static void send(String path, String body, String command) {
         if (HostSettings.text("server.host").isEmpty()) {
-            fail(command, "No game server is set up");
+            HostLog.once("no game server is set up (ORBLIX_SERVER_HOST, or host= in server.conf): "
+                    + "online features answer with failures");
+            reply(command, failureBody("No game server is set up"));
             return;
         }
         URI address = address(path);
@@ -151,7 +153,11 @@ final class ServerRequests {
 
     private static void fail(String command, String error) {
         HostLog.info("request " + command + " failed: " + error);
-        reply(command, "{\"status\":\"failure\",\"error\":" + Json.quote(error) + "}");
+        reply(command, failureBody(error));
+    }
+
+    private static String failureBody(String error) {
+        return "{\"status\":\"failure\",\"error\":" + Json.quote(error) + "}";
     }
 
     private static void reply(String command, String body) {
