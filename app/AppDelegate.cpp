@@ -76,5 +76,5 @@ void resetRunState()
     SplashScene::leaderboard.reset();
     LeaderboardScene::UIType = 0;
     OrblixMenu::resetStatics();
-    Orblixlevel::bFirst = true;
+    Orblixlevel::resetStatics();
 }

@@ -56,6 +56,13 @@ void ImageButton::setNormalImage(const std::string& file)
     updateLook();
 }
 
+void ImageButton::setSelectedImage(const std::string& file)
+{
+    selectedImage_ = Sprite::create(file);
+    selectedImage_->setAnchorPoint(Vec2(0, 0));
+    updateLook();
+}
+
 Sprite* ImageButton::currentImage() const
 {
     if (!enabled_) return disabledImage_.get();

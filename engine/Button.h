@@ -46,6 +46,7 @@ public:
     Sprite* getSelectedImage() const { return selectedImage_.get(); }
     Sprite* getDisabledImage() const { return disabledImage_.get(); }
     void setNormalImage(const std::string& file);
+    void setSelectedImage(const std::string& file);
     // The picture shown now.
     Sprite* currentImage() const;
     // The press look, set by the group while a touch holds the button.

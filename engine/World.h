@@ -69,11 +69,14 @@ public:
     void setRandomSource(std::unique_ptr<RandomSource> source);
     // Sees every value randomU32() draws in this world (empty: none).
     std::function<void(uint32_t)>& randomObserver() { return randomObserver_; }
+    // The calendar clock (engine/WallClock.h); empty: the system clock.
+    std::function<int64_t()>& wallClock() { return wallClock_; }
     const WorldOptions& options() const { return options_; }
 
 private:
     WorldOptions options_;
     std::function<void(uint32_t)> randomObserver_;
+    std::function<int64_t()> wallClock_;
     World* previous_;
     std::unique_ptr<AudioBackend> audioBackend_;
     std::unique_ptr<RandomSource> random_;

@@ -3,6 +3,7 @@
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 
@@ -21,6 +22,14 @@ bool validHostName(const std::string& value)
 {
     for (unsigned char c : value)
         if (c <= 0x20 || c == 0x7F) return false;
+    return true;
+}
+
+// The host part of a link: nothing that could start a path, query or login.
+bool validLinkHost(const std::string& value)
+{
+    for (unsigned char c : value)
+        if (!std::isalnum(c) && c != '.' && c != '-' && c != ':') return false;
     return true;
 }
 
@@ -81,6 +90,11 @@ std::string ServerSettings::hostName()
 std::string ServerSettings::credential()
 {
     return setting("ORBLIX_SERVER_CREDENTIAL", "credential", validCredential);
+}
+
+std::string ServerSettings::shareHost()
+{
+    return setting("ORBLIX_SHARE_HOST", "share", validLinkHost);
 }
 
 bool ServerSettings::plainHttp()

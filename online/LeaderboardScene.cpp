@@ -1,19 +1,44 @@
+// Creation, the tabbed frame of the leaderboard, the screen switcher, the
+// reply dispatcher, the show/hide notification and Close.
 #include "online/LeaderboardScene.h"
 
-#include "app/ReplyBody.h"
 #include "app/gameData.h"
+#include "app/gameSound.h"
+#include "engine/Director.h"
 #include "engine/World.h"
-#include "host/JSONX.h"
-#include "host/ReplyEnvelope.h"
 #include "host/javaInvoke.h"
+#include "online/LoginDialog.h"
+#include "online/OnlineText.h"
+
+#include <cmath>
+#include <cstdio>
 
 int LeaderboardScene::UIType = 0;
+bool LeaderboardScene::bRichest = false;
+int LeaderboardScene::conversionRate = 1000;
+const char* const LeaderboardScene::pref = "leaderboard/";
+const char* const LeaderboardScene::fontName = "leaderboard/MyriadPro-Bold.otf";
 
 namespace {
+
 eng::NotificationCenter& notifications()
 {
     return eng::World::current()->notifications();
 }
+
+std::string picture(const char* name)
+{
+    return std::string(LeaderboardScene::pref) + name;
+}
+
+// The stored total score as the screens write it.
+std::string wholeScore(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f", std::isfinite(value) ? value : 0.0);
+    return text;
+}
+
 } // namespace
 
 eng::RefPtr<LeaderboardScene> LeaderboardScene::create()
@@ -21,18 +46,56 @@ eng::RefPtr<LeaderboardScene> LeaderboardScene::create()
     return eng::createNode<LeaderboardScene>();
 }
 
+eng::RefPtr<eng::Scene> LeaderboardScene::scene()
+{
+    UIType = 0;
+    eng::RefPtr<eng::Scene> scene = eng::Scene::create();
+    if (eng::RefPtr<LeaderboardScene> layer = create()) scene->addChild(layer);
+    return scene;
+}
+
 bool LeaderboardScene::init()
 {
-    return initBase();
+    if (!initBase()) return false;
+    notifications().addObserver(
+        this, [this](const eng::NotificationCenter::Object& o) { scoreUpdateNotification(o); },
+        "updatescore");
+    const std::string total = wholeScore(gameData::getData()->totalScore);
+    if (UIType == 0) getBackGroundLayer(false, total);
+    return true;
+}
+
+LeaderboardScene::~LeaderboardScene()
+{
+    if (eng::World::current()) notifications().removeAllObservers(this);
+    // The tables ask this layer for rows; they go with it, but never ask a
+    // half-destroyed one.
+    for (auto& [id, list] : lists)
+        if (list.table) list.table->setDataSource(nullptr), list.table->setDelegate(nullptr);
+}
+
+void LeaderboardScene::setUIType(bool background)
+{
+    backgroundMode = background;
+    observeReplies();
+}
+
+void LeaderboardScene::unload()
+{
+    stopObservingReplies();
 }
 
 void LeaderboardScene::observeReplies()
 {
+    // Idempotent: the splash and the first menu both start background work.
     if (observing_) return;
     observing_ = true;
     notifications().addObserver(
         this, [this](const eng::NotificationCenter::Object& o) { requestResponse(o); },
         "httpresponse");
+    notifications().addObserver(
+        this, [this](const eng::NotificationCenter::Object& o) { enabledisbalelead(o); },
+        "enabledisbalelead");
 }
 
 void LeaderboardScene::stopObservingReplies()
@@ -40,61 +103,146 @@ void LeaderboardScene::stopObservingReplies()
     if (!observing_) return;
     observing_ = false;
     notifications().removeObserver(this, "httpresponse");
+    notifications().removeObserver(this, "enabledisbalelead");
 }
 
-void LeaderboardScene::getUniqueKey()
-{
-    if (!gameData::getData()->devid.empty()) return;
-    backgroundMode_ = true;
-    observeReplies();
-    getDevKey(gameData::gameName);
-}
+// --- the frame ---
 
-void LeaderboardScene::getMyLeaderboardRank()
+void LeaderboardScene::getBackGroundLayer(bool unused, const std::string& text)
 {
-    backgroundMode_ = true;
-    observeReplies();
-    getMyRank(gameData::gameName, gameData::getData()->devid, "all", 0);
-}
+    (void)unused;
+    scoreText = text;
+    screenItems.clear();
+    fontSize = F * 0.9f;
+    const float W = static_cast<float>(screenWidth), H = static_cast<float>(screenHeight);
+    addScaleGraphics(0, 0, W, H, picture("bg21.png"));
+    addScaleGraphics(0, 0, W, 130, picture("header.png"));
 
-void LeaderboardScene::getDevKey(const std::string& game)
-{
-    JSONX body;
-    body.add("game", game.c_str());
-    const std::string json = body.getJSON();
-    javaInvoke::executeHTTPRequest("devkey", "/Score.svc/Rest/devid", json.c_str());
-}
-
-void LeaderboardScene::getMyRank(const std::string& game, const std::string& devID,
-                                 const std::string& report, int asc)
-{
-    JSONX body;
-    body.add("game", game.c_str());
-    body.add("devID", devID.c_str());
-    body.addInt("asc", asc);
-    body.addInt("ahead", 2);
-    body.add("report", report.c_str());
-    const std::string json = body.getJSON();
-    javaInvoke::executeHTTPRequest("myrank", "/Score.svc/Rest/myrank", json.c_str());
-}
-
-void LeaderboardScene::requestResponse(const eng::NotificationCenter::Object& object)
-{
-    if (!object) return;
-    const ServerReply reply = ServerReply::fromEnvelope(*object);
-    if (reply.command != "devkey" && reply.command != "myrank") return;
-    const ReplyBody body(reply.data);
-    if (reply.command == "devkey") {
-        if (reply.succeeded()) {
-            gameData* data = gameData::getData();
-            data->devid = body.text("devid");
-            data->save();
-        }
-        if (backgroundMode_) stopObservingReplies();
-    } else if (reply.command == "myrank") {
-        if (!reply.succeeded()) return;
-        const std::string rank = body.text("rank");
-        if (!rank.empty()) notifications().postNotification("rankupdate", rank);
-        if (backgroundMode_) stopObservingReplies();
+    const int w = bRichest ? 130 : 160;
+    const int n = bRichest ? 6 : 5;
+    const int firstX = (screenWidth - w * n) / 2 - 10;
+    struct Tab {
+        const char* text;
+        void (LeaderboardScene::*callback)(eng::Ref*);
+    };
+    static const Tab kTabs[] = {
+        {"Submit", &LeaderboardScene::submitScoreCallback},
+        {"Today", &LeaderboardScene::todayCallback},
+        {"Week", &LeaderboardScene::weekCallback},
+        {"Ahead Players", &LeaderboardScene::aheadPlayersCallback},
+        {"AllTime", &LeaderboardScene::allCallback},
+        {"Richest", &LeaderboardScene::richestCallback},
+    };
+    tabs.clear();
+    for (int i = 0; i < n; ++i) {
+        const auto callback = kTabs[i].callback;
+        tabs[i] = addLabelButton1(
+            static_cast<float>(firstX + i * w), 29, static_cast<float>(w), 85,
+            [this, callback](eng::Ref* sender) { (this->*callback)(sender); }, kTabs[i].text, i);
     }
+    currentTab = tabs[kSubmit];
+    currentScreen = -1;
+    backgroundMode = false;
+    observeReplies();
+    showScreen(kSubmit);
+}
+
+void LeaderboardScene::tabPressed(int id)
+{
+    if (dialogShown) return;
+    gameSound::playEffect("positive");
+    showScreen(id);
+}
+
+void LeaderboardScene::showScreen(int id)
+{
+    auto shown = screenItems.find(currentScreen);
+    if (shown != screenItems.end())
+        for (const auto& node : shown->second)
+            node->setVisible(false);
+    currentScreen = id;
+    auto items = screenItems.find(id);
+    if (items != screenItems.end()) {
+        for (const auto& node : items->second)
+            node->setVisible(true);
+        // A table shows its own rows again, as its tab last received them.
+        if (auto list = lists.find(id); list != lists.end() && list->second.table)
+            list->second.table->reloadData();
+    } else {
+        screenItems[id] = id == kSubmit ? getSubmitLayer() : getListLayer(id);
+    }
+
+    const std::string normal = picture("button3.png"), chosen = picture("button1.png");
+    if (currentTab) {
+        currentTab->setNormalImage(normal);
+        currentTab->setSelectedImage(chosen);
+    }
+    auto tab = tabs.find(id);
+    currentTab = tab != tabs.end() ? tab->second : nullptr;
+    if (currentTab) {
+        currentTab->setNormalImage(chosen);
+        currentTab->setSelectedImage(normal);
+    }
+}
+
+void LeaderboardScene::enabledisbalelead(const eng::NotificationCenter::Object& flag)
+{
+    auto items = screenItems.find(kSubmit);
+    if (items == screenItems.end()) return;
+    // Shown again only while its tab is the current one: a list must not be
+    // covered by the submission screen's widgets.
+    const bool show = flag && *flag == "1" && currentScreen == kSubmit;
+    for (const auto& node : items->second)
+        node->setVisible(show);
+}
+
+void LeaderboardScene::scoreUpdateNotification(const eng::NotificationCenter::Object& value)
+{
+    if (value) showMyScore("My Score:   ", OnlineText::clean(*value, 24));
+}
+
+void LeaderboardScene::showMyScore(const std::string& prefix, const std::string& value)
+{
+    if (myScoreLabel) OnlineText::fit(myScoreLabel, prefix + value);
+}
+
+void LeaderboardScene::closeCallback(eng::Ref* sender)
+{
+    (void)sender;
+    if (dialogShown) return;
+    gameSound::playEffect("positive");
+    stopObservingReplies();
+    javaInvoke::showAds(1);
+    eng::Director::getInstance()->popScene();
+}
+
+// --- replies ---
+
+void LeaderboardScene::requestResponse(const eng::NotificationCenter::Object& envelope)
+{
+    if (!envelope || !observing_) return;
+    const eng::RefPtr<LeaderboardScene> keep(this); // a branch may close a dialog
+    const ServerReply reply = ServerReply::fromEnvelope(*envelope);
+    const std::string& c = reply.command;
+    if (c == "devkey")
+        devKeyReply(reply);
+    else if (c == "myrank")
+        myRankReply(reply);
+    else if (c == "activate" || c == "backup" || c == "postscore")
+        scoreReply(reply);
+    else if (c == "restore")
+        restoreReply(reply);
+    else if (c == "topscores" || c == "richest")
+        listReply(reply);
+    else if (c == "profile")
+        profileReply(reply);
+    else if (c == "login")
+        loginReply(reply);
+}
+
+void LeaderboardScene::showStatus(const std::string& text, eng::Color3B color)
+{
+    if (backgroundMode || !statusLabel) return;
+    statusLabel->setColor(color);
+    OnlineText::fit(statusLabel, text);
 }

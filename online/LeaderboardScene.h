@@ -1,43 +1,219 @@
-// The online screen class: leaderboard, coin store and challenge screens,
-// chosen by UIType before create(), and the hidden background instance the
-// splash keeps for the run (UIType 3) for device registration and the rank.
+// The online screen class: the leaderboard (a score-submission screen and
+// the ranking lists, chosen by tabs), chosen by UIType before create(), and
+// the hidden background instance the splash keeps for the run (UIType 3)
+// for device registration, the rank and the score upload.
 //
-// For now it holds the background work only; the screens come with their
-// own work.
+// Replies: every instance that observes "httpresponse" sees every reply and
+// picks out its own commands (requestResponse). In background mode replies
+// change stored data only and touch no widget.
+//
+// Lists: each list tab has its own table, its own rows, its own rank and
+// loading labels. Requests of one command cannot be told apart by their
+// replies, so list replies are matched to the tabs that asked, in the order
+// they asked.
+//
+// The code is split by concern:
+//   LeaderboardScene.cpp          creation, the tabbed frame, the screen
+//                                 switcher, the reply dispatcher, Close
+//   LeaderboardScene_widgets.cpp  the widget builders every online screen shares
+//   LeaderboardScene_lists.cpp    the ranking lists: table, rows, list requests, list replies
+//   LeaderboardScene_submit.cpp   the submission screen and its buttons, the login replies
+//   LeaderboardScene_scores.cpp   score requests, background work, backup payload,
+//                                 restore and the score replies
 #pragma once
 
+#include "engine/Button.h"
+#include "engine/EditBox.h"
+#include "engine/Label.h"
 #include "engine/NotificationCenter.h"
+#include "engine/Scene.h"
+#include "engine/TableView.h"
+#include "host/ReplyEnvelope.h"
+#include "online/score.h"
 #include "ui/GraphicsBase.h"
 
+#include <deque>
+#include <map>
 #include <string>
+#include <vector>
 
-class LeaderboardScene : public GraphicsBase {
+class LoginDialog;
+
+class LeaderboardScene : public GraphicsBase,
+                         public eng::EditBoxDelegate,
+                         public eng::TableViewDataSource,
+                         public eng::TableViewDelegate {
 public:
     // Which screen the next create() builds: 0 leaderboard, 1 coin store,
     // 2 challenges, 3 none (background instance).
     static int UIType;
+    static bool bRichest;      // a sixth tab "Richest"; nothing sets it
+    static int conversionRate; // credits per coin
+    static const char* const pref;
+    static const char* const fontName;
+    static constexpr const char* kTextFont = "Arial Bold";
+    static constexpr float F = U; // base font size
+
+    // Screen ids (the tabs).
+    static constexpr int kSubmit = 0, kToday = 1, kWeek = 2, kAhead = 3, kAllTime = 4, kRichest = 5;
+    // Values of the pending action: what a login started here goes on to do.
+    static constexpr int kSyncProfile = 1, kRestoreScore = 2, kBackupScore = 3, kStoreLogin = 4;
 
     static eng::RefPtr<LeaderboardScene> create();
+    // A new scene holding a leaderboard (UIType 0), as the menu pushes it.
+    static eng::RefPtr<eng::Scene> scene();
     bool init() override;
+    ~LeaderboardScene() override;
 
+    void setUIType(bool background);
+    void unload();
+
+    // --- the leaderboard frame and its screens ---
+    void getBackGroundLayer(bool unused, const std::string& scoreText);
+    void showScreen(int id);
+    std::vector<eng::RefPtr<eng::Node>> getListLayer(int id);
+    std::vector<eng::RefPtr<eng::Node>> getSubmitLayer();
+    void closeCallback(eng::Ref* sender);
+    void submitScoreCallback(eng::Ref*) { tabPressed(kSubmit); }
+    void todayCallback(eng::Ref*) { tabPressed(kToday); }
+    void weekCallback(eng::Ref*) { tabPressed(kWeek); }
+    void aheadPlayersCallback(eng::Ref*) { tabPressed(kAhead); }
+    void allCallback(eng::Ref*) { tabPressed(kAllTime); }
+    void richestCallback(eng::Ref*) { tabPressed(kRichest); }
+
+    // --- submission screen buttons ---
+    void loginCallback(eng::Ref* sender);
+    void syncCallback(eng::Ref* sender);
+    void submitCallback(eng::Ref* sender);
+    void backupCallback(eng::Ref* sender);
+    void restoreCallback(eng::Ref* sender);
+    // Hides the submission screen and opens the login dialog over this
+    // screen; `action` is what a successful login goes on to do.
+    void openLoginDialog(int action);
+
+    // --- background work ---
     // Registers the device with the server unless a device id is stored.
     void getUniqueKey();
-    // Asks for the player's rank; the reply is posted as "rankupdate".
+    // Asks for the player's rank ("rankupdate") and uploads the score.
     void getMyLeaderboardRank();
 
+    // --- backup payload ---
+    // {"score":total,"gamecount":games,"sound":"1"}, totals as exact integers.
+    std::string getBackupData() override;
+    // Applies a payload; false (and nothing changed) when it is not a JSON
+    // object with a finite "score" within 0 to 2^31-1.
+    bool restoreData(const std::string& text) override;
+
+    // --- requests ---
+    void getTopScorer(const std::string& game, int count, int asc, const std::string& report,
+                      const std::string& did, int cat);
+    void getRichestList(const std::string& pid);
     void getDevKey(const std::string& game);
     void getMyRank(const std::string& game, const std::string& devID, const std::string& report,
                    int asc);
+    void postScore(const std::string& game, const std::string& did, double scoreValue, int ahead);
+    void backupdata(const std::string& game, const std::string& did, const std::string& name,
+                    const std::string& city, const std::string& country, double scoreValue,
+                    const std::string& payload);
+    void activateBackup(const std::string& game, const std::string& did, const std::string& pid);
+    void restoreScore(const std::string& game, const std::string& pid);
 
-    // Observer of "httpresponse" while background work waits for its reply.
-    void requestResponse(const eng::NotificationCenter::Object& object);
+    // --- notifications ---
+    void requestResponse(const eng::NotificationCenter::Object& envelope);
+    void enabledisbalelead(const eng::NotificationCenter::Object& flag);
+    void scoreUpdateNotification(const eng::NotificationCenter::Object& value);
 
-    bool isBackgroundMode() const { return backgroundMode_; }
+    // --- table hooks ---
+    size_t numberOfCellsInTableView(eng::TableView* table) override;
+    eng::Size tableCellSizeForIndex(eng::TableView* table, size_t idx) override;
+    eng::RefPtr<eng::TableViewCell> tableCellAtIndex(eng::TableView* table, size_t idx) override;
+
+    // --- widget builders ---
+    eng::Label* addLabel1(float x, float y, const std::string& text, const std::string& font,
+                          float size, eng::Node* layer = nullptr);
+    eng::NineSliceSprite* addScaleGraphics(float x, float y, float w, float h,
+                                           const std::string& picture, eng::Node* layer = nullptr);
+    eng::EditBox* addEditControl(float x, float y, const std::string& placeholder, float size,
+                                 int maxLength);
+    eng::ImageButton* addLabelButton(float x, float y, eng::ImageButton::Callback callback,
+                                     const std::string& text, int tag,
+                                     std::vector<eng::RefPtr<eng::Node>>* list = nullptr);
+    eng::ImageButton* addLabelButton2(float x, float y, eng::ImageButton::Callback callback,
+                                      const std::string& text, int tag,
+                                      std::vector<eng::RefPtr<eng::Node>>* list = nullptr);
+    eng::ImageButton* addLabelButton1(float x, float y, float w, float h,
+                                      eng::ImageButton::Callback callback, const std::string& text,
+                                      int tag, std::vector<eng::RefPtr<eng::Node>>* list = nullptr);
+
+    void setBackgroundMode(bool on) { backgroundMode = on; }
+    bool isBackgroundMode() const { return backgroundMode; }
+    bool isObservingReplies() const { return observing_; }
+    int getCurrentScreen() const { return currentScreen; }
+    int getPendingAction() const { return pendingAction; }
+    eng::Label* getStatusLabel() const { return statusLabel; }
+    // The rows a list tab shows now (empty for a tab not built).
+    std::vector<eng::RefPtr<score>> rowsOf(int id) const;
+
     const char* typeName() const override { return "LeaderboardScene"; }
 
+    LeaderboardScene() = default;
+
 private:
+    // One ranking list tab.
+    struct ListScreen {
+        eng::TableView* table = nullptr;
+        eng::Label* rankLabel = nullptr;
+        eng::Label* loadingLabel = nullptr;
+        std::vector<eng::RefPtr<score>> rows;
+    };
+
+    void tabPressed(int id);
     void observeReplies();
     void stopObservingReplies();
-    bool backgroundMode_ = false;
+    void send(const std::string& command, const std::string& path, const std::string& body);
+    bool takeOutstanding(const std::string& command);
+    void stopWhenSettled();
+    void showStatus(const std::string& text, eng::Color3B color);
+    void showMyScore(const std::string& format, const std::string& value);
+    eng::Label* makeButtonLabel(float x, float y, float w, float h, const std::string& text);
+    ListScreen* listOf(const eng::TableView* table);
+    void uploadScore();
+
+    // Reply branches.
+    void devKeyReply(const ServerReply& reply);
+    void myRankReply(const ServerReply& reply);
+    void scoreReply(const ServerReply& reply);
+    void restoreReply(const ServerReply& reply);
+    void listReply(const ServerReply& reply);
+    void profileReply(const ServerReply& reply);
+    void loginReply(const ServerReply& reply);
+
+    // --- fields ---
+    std::map<int, std::vector<eng::RefPtr<eng::Node>>> screenItems;
+    int currentScreen = -1;
+    eng::WeakPtr<LoginDialog> loginDialog; // shown over this screen, not owned
+    bool backgroundMode = false;
+    int pendingAction = -1;
+    float fontSize = F * 0.9f;
+    eng::ImageButton* postButton = nullptr;
+    eng::ImageButton* backupButton = nullptr;
+    eng::ImageButton* loginButton = nullptr;
+    eng::ImageButton* currentTab = nullptr;
+    std::map<int, eng::ImageButton*> tabs;
+    eng::EditBox* nameBox = nullptr;
+    eng::EditBox* cityBox = nullptr;
+    eng::EditBox* countryBox = nullptr;
+    eng::Label* statusLabel = nullptr;
+    std::string scoreText;
+    eng::Label* lastButtonLabel = nullptr;
+    eng::Label* loginLabel = nullptr;
+    eng::Label* myScoreLabel = nullptr;
+    std::map<int, ListScreen> lists;
+    std::deque<int> listsAsked; // tabs waiting for their list, in the order they asked
+
     bool observing_ = false;
+    // Requests sent and not answered yet, by command; the background
+    // instance stops observing only when none is left.
+    std::map<std::string, int> outstanding_;
+    bool exchangeDone_ = false; // the background exchange has ended
 };

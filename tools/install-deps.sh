@@ -19,6 +19,8 @@ packages=(
   python3
   # The desktop host speaks, notifies and opens web pages with these.
   espeak-ng libnotify-bin xdg-utils
+  # The online tests' stand-in host speaks HTTP to a server on loopback.
+  libcpp-httplib-dev
 )
 # Only for assets/make-assets.sh (the generated files are committed).
 asset_packages=(lame librsvg2-bin libcairo2-dev)

@@ -15,6 +15,7 @@
 //   ExitLayer_settings.cpp    check boxes and volume sliders
 //   ExitLayer_callbacks.cpp   the call-backs every screen shares
 //   ExitLayer_purchases.cpp   lives, coins, boosters and the video offer
+//   ExitLayer_referral.cpp    the referral invitation and the referral bonus
 #pragma once
 
 #include "engine/Button.h"
@@ -40,6 +41,8 @@ public:
     static constexpr int kBuyCoins = 4;
     static constexpr int kBuyDrops = 6;
     static constexpr int kBuyShovels = 7;
+    static constexpr int kReferralInvitation = 1;
+    static constexpr int kReferralBonus = 2;
 
     // A full-screen layer; a screen builder then makes it a dialog box.
     static eng::RefPtr<ExitLayer> create();
@@ -69,6 +72,12 @@ public:
     void showShowellBuyScreen();
     // The pulsing video button of the failed-level screen, when a video is ready.
     void showWheelOfFortune();
+    // Referral: type 1 the invitation to share the game, any other type the
+    // bonus waiting to be claimed (the main menu is the parent).
+    void getReferralScreenLayer(GraphicsBase* parent, int type);
+    // The link a player shares: http://HOST/orblix.aspx?key=KEY with the key
+    // percent-encoded; "" without a share host.
+    static std::string referralLink(const std::string& shareHost, const std::string& key);
 
     // ---- call-backs ----
     void okCallback(eng::Ref* sender);
@@ -77,6 +86,8 @@ public:
     void playCallback(eng::Ref* sender);
     void buyMovesCallback(eng::Ref* sender);
     void videoAdCallback(eng::Ref* sender);
+    void shareCallback(eng::Ref* sender);
+    void credtiBonus(eng::Ref* sender);
     void launchVideoAdCallback(float dt);
     void selectedStateEvent(eng::Ref* sender);
     void slidervalueChanged(eng::Slider* sender, float value);
@@ -98,8 +109,8 @@ public:
 protected:
     // Makes this layer a dialog box with its background; sets dialogType.
     void beginScreen(int type);
-    // Removes the dialog: stops its observers, takes it off its parent and
-    // uncovers the parent unless another dialog is still open over it.
+    // Removes the dialog: stops its observers, uncovers the parent unless
+    // another dialog is still open over it, then takes it off its parent.
     void closeDialog();
     // A text label in `font`, top-aligned in its box, placed by the label
     // rule (the building blocks only make labels in GraphicsBase::fontName).

@@ -62,11 +62,11 @@ void ExitLayer::okCallback(eng::Ref* sender)
 void ExitLayer::yesCallback(eng::Ref* sender)
 {
     (void)sender;
-    uncoverParent();
     gameSound::playEffect("positive");
     switch (dialogType) {
     case kCompleted:
     case kFailed:
+        uncoverParent();
         if (parentLayer) notifications().removeObserver(parentLayer, "updateinventory");
         toLevelSelect();
         break;
@@ -74,6 +74,8 @@ void ExitLayer::yesCallback(eng::Ref* sender)
     case kBuyCoins:
     case kBuyDrops:
     case kBuyShovels:
+        // A purchase dialog may stay open (too few coins, the coin store):
+        // the screen under it stays covered until it closes.
         purchase();
         break;
     default:

@@ -1,40 +1,24 @@
-// The purchase screens in their working form: a life for coins, coins from
-// the host's store, drops and shovels for the puzzle screen, and the video
-// button that earns coins on the failed-level screen.
+// The purchase screens: a life for coins, coins from the host's store,
+// drops and shovels for the puzzle screen, and the video button that earns
+// coins on the failed-level screen.
 #include "ui/ExitLayer.h"
 
 #include "app/gameData.h"
 #include "app/gameSound.h"
-#include "engine/Actions.h"
 #include "engine/World.h"
 #include "host/javaInvoke.h"
 #include "puzzle/Orblixgamescene.h"
-
-#include <climits>
-#include <cstdlib>
+#include "ui/PurchaseDialogs.h"
+#include "ui/VideoOffer.h"
 
 namespace {
 constexpr int kLifePrice = 5;
 constexpr int kStoreCoins = 100;
-constexpr int kVideoCoins = 10;
-constexpr float kVideoDelay = 2;
-constexpr float kPulseSeconds = 2;
-constexpr float kPulseScale = 1.5f;
+constexpr const char* kLaunchKey = "launchVideoAdCallback";
 
 eng::NotificationCenter& notifications()
 {
     return eng::World::current()->notifications();
-}
-
-// The coins a host text reports: a whole number of at least 0; anything
-// else counts as 0.
-int reportedCoins(const eng::NotificationCenter::Object& object)
-{
-    if (!object) return 0;
-    char* end = nullptr;
-    const long v = std::strtol(object->c_str(), &end, 10);
-    if (end == object->c_str() || v < 0) return 0;
-    return v > INT_MAX ? INT_MAX : static_cast<int>(v);
 }
 } // namespace
 
@@ -60,8 +44,15 @@ void ExitLayer::showLifeBuyScreen()
 
 void ExitLayer::showCoinBuyScreen()
 {
+    // A store that names its own price: the host's price in place of the
+    // approximate one (kept when the host has none).
+    std::string price = "USD $0.99";
+    if (gameData::inAppMarket == PurchaseDialogs::kDetailsFirstMarket) {
+        const std::string hostPrice = javaInvoke::getPrice();
+        if (!hostPrice.empty()) price = hostPrice;
+    }
     showQuestion(kBuyCoins, "Buy Coins", "100 Coins cost approximately",
-                 textf("USD $0.99 %s", "Do you want to"), "Do you want to buy coins ?");
+                 textf("%s %s", price.c_str(), "Do you want to"), "Do you want to buy coins ?");
     addBMLabel(kWidth / 2, kHeight / 2 + 100, "buy coins ?", U * 0.7f);
     notifications().addObserver(
         this, [this](const eng::NotificationCenter::Object& o) { inAppRecieved(o); },
@@ -91,7 +82,7 @@ void ExitLayer::purchase()
     gameData* data = gameData::getData();
     auto* puzzle = dynamic_cast<Orblixgamescene*>(parentLayer);
     switch (dialogType) {
-    case kBuyLife:
+    case kBuyLife: {
         if (data->coins < kLifePrice) {
             showMessageBubbleBM(kWidth / 2, kHeight / 2, "Coins are not sufficient!", U * 0.9f,
                                 100);
@@ -100,9 +91,12 @@ void ExitLayer::purchase()
         data->lives += 1;
         data->coins -= kLifePrice;
         data->save();
-        notifications().postNotification("updateinventory");
+        // Closed first: the screens that hear of the new life find it uncovered.
+        const eng::RefPtr<ExitLayer> keep(this);
         closeDialog();
+        notifications().postNotification("updateinventory");
         break;
+    }
     case kBuyCoins:
         // The dialog stays: the host reports the purchase with "inapprecieved".
         javaInvoke::showInAppPurchase(gameData::inAppMarket, kStoreCoins);
@@ -119,48 +113,40 @@ void ExitLayer::purchase()
 
 void ExitLayer::inAppRecieved(const eng::NotificationCenter::Object& object)
 {
-    const std::string text =
-        textf("%s Coins successfully purchased", object ? object->c_str() : "");
+    const int coins = VideoOffer::hostAmount(object);
+    if (coins <= 0) return; // nothing was bought
+    const std::string text = textf("%d Coins successfully purchased", coins);
     showMessageBubbleBM(kWidth / 2, kHeight / 2, text, U * 0.8f, 100);
     javaInvoke::SpeakOut(text.c_str());
 }
 
 void ExitLayer::showWheelOfFortune()
 {
-    videoButton = nullptr;
-    if (!javaInvoke::isVideoAdAvailable()) return;
-    videoButton =
-        addButton(50, kHeight - 200, "coin2.png", [this](eng::Ref* s) { videoAdCallback(s); });
-    if (!videoButton) return;
-    videoButton->setScale(0.9f);
-    eng::RefPtr<eng::ScaleBy> grow = eng::ScaleBy::create(kPulseSeconds, kPulseScale);
-    eng::RefPtr<eng::ScaleBy> shrink = eng::ScaleBy::create(kPulseSeconds, 1 / kPulseScale);
-    videoButton->runAction(eng::RepeatForever::create(eng::Sequence::create({grow, shrink})));
+    videoButton = VideoOffer::addButton(*this, 50, kHeight - 200, 0.9f,
+                                        [this](eng::Ref* s) { videoAdCallback(s); });
 }
 
 void ExitLayer::videoAdCallback(eng::Ref* sender)
 {
     (void)sender;
-    if (!videoButton) return;
+    if (!videoButton || isScheduled(kLaunchKey)) return; // one video at a time
     gameSound::playEffect("positive");
     showMessageBubbleBM(kWidth / 2, kHeight / 2, "+10 Coins watch the video", U * 0.8f, 100);
-    scheduleOnce([this](float dt) { launchVideoAdCallback(dt); }, "launchVideoAdCallback",
-                 kVideoDelay);
+    scheduleOnce([this](float dt) { launchVideoAdCallback(dt); }, kLaunchKey,
+                 VideoOffer::kLaunchDelay);
 }
 
 void ExitLayer::launchVideoAdCallback(float dt)
 {
     (void)dt;
-    if (videoButton) videoButton->setVisible(false);
-    javaInvoke::showVideoAd(kVideoCoins);
+    VideoOffer::launch(videoButton);
 }
 
 void ExitLayer::assignInAppAdIncentive(const eng::NotificationCenter::Object& object)
 {
-    const int coins = reportedCoins(object);
-    gameData* data = gameData::getData();
-    data->coins = data->coins > INT_MAX - coins ? INT_MAX : data->coins + coins;
-    data->save();
+    const int coins = VideoOffer::hostAmount(object);
+    if (coins <= 0) return; // no reward was earned
+    VideoOffer::creditCoins(coins);
     showMessageBubble(kWidth / 2, kHeight / 2, textf(" %d  Bonus coins credited!", coins), U, 100);
     javaInvoke::SpeakOut("Bonus Coins credited");
 }

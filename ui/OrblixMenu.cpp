@@ -1,37 +1,36 @@
+// The main menu: building it, its entry (greeting, referral offer), the
+// play button and the round buttons, and the exit path of the back key.
 #include "ui/OrblixMenu.h"
 
 #include "app/SplashScene.h"
 #include "app/gameData.h"
 #include "app/gameSound.h"
 #include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
 #include "engine/World.h"
 #include "host/javaInvoke.h"
 #include "online/LeaderboardScene.h"
+#include "ui/ExitLayer.h"
 #include "ui/Orblixlevel.h"
-
-#include <cstdio>
+#include "ui/PurchaseDialogs.h"
 
 int OrblixMenu::Count = 1;
 bool OrblixMenu::isFirst = true;
 std::string OrblixMenu::strRank;
+std::vector<std::string> OrblixMenu::ballList;
+std::vector<eng::RefPtr<Ballinfo>> OrblixMenu::ballList1;
 
 namespace {
+
+constexpr const char* kTag = "Menu";
+constexpr float kRoundButtonY = 900;
+constexpr float kRoundButtonPitch = 120;
+constexpr float kRoundButtonScale = 0.75f;
 
 eng::NotificationCenter& notifications()
 {
     return eng::World::current()->notifications();
-}
-
-std::string formatInt(int v)
-{
-    return std::to_string(v);
-}
-
-std::string totalScoreLine(double totalScore)
-{
-    char line[64];
-    std::snprintf(line, sizeof line, "Total Score: %.0f", totalScore);
-    return line;
 }
 
 } // namespace
@@ -41,6 +40,8 @@ void OrblixMenu::resetStatics()
     Count = 1;
     isFirst = true;
     strRank.clear();
+    ballList.clear();
+    ballList1.clear();
 }
 
 eng::RefPtr<OrblixMenu> OrblixMenu::create()
@@ -58,35 +59,28 @@ eng::RefPtr<eng::Scene> OrblixMenu::scene()
 OrblixMenu::~OrblixMenu()
 {
     if (eng::World::current()) notifications().removeAllObservers(this);
+    // The run's list lets go of this menu's bubbles (a newer menu may own the others).
+    std::erase_if(ballList1, [this](const eng::RefPtr<Ballinfo>& b) {
+        return !b->node || b->node->getParent() == this || !b->node->getParent();
+    });
 }
 
 bool OrblixMenu::init()
 {
     if (!initBase()) return false;
     gameData* data = gameData::getData();
+    observe();
     data->currentLevel = -1;
-    notifications().addObserver(
-        this, [this](const eng::NotificationCenter::Object&) { updateInventory(); },
-        "updateinventory");
-    notifications().addObserver(
-        this, [this](const eng::NotificationCenter::Object&) { updateInventory(); },
-        "inapprecieved");
 
     const float W = static_cast<float>(screenWidth);
     addGraphics(0, 0, "backlevels.png");
-    addGraphics(W / 2 - 377, 0, "menutopheader.png");
-    addGraphics(W / 2 - 332, 22, "heart.png")->setScale(1.5f);
-    addGraphics(W / 2 + 3, 22, "coin.png");
-
-    livesLabel = addBMLabel(W / 2 - 297, 43, formatInt(data->lives), U * 0.65f);
-    coinsLabel = addBMLabel(W / 2 + 143, 53, formatInt(data->coins), U * 0.65f);
-    totalScoreLabel = addBMLabel(W / 2, 160, totalScoreLine(data->totalScore), U * 0.6f);
-    rankLabel = addBMLabel(W / 2, 205, "My Rank: N/A", U * 0.55f);
+    buildHeader();
 
     playButton =
         addButton(W / 2 - 272, 755, "play.png", [this](eng::Ref* sender) { playCallback(sender); });
     addGraphics(W / 2 - 326, 330, "logo.png");
     addGraphics(W / 2, 680, "veldologo.png");
+    buildButtonRow();
 
     gameSound::loadSound();
     gameSound::musicVolume(data->musicVol);
@@ -98,8 +92,14 @@ bool OrblixMenu::init()
         javaInvoke::showAppRating("Orblix", gameData::packageID, gameData::DownloadMarket);
     ++Count;
 
+    claimBonus(true);
+    if (gameData::bAdSupported) showWheelOfFortune();
+    initList();
+    schedule([this](float dt) { addballs(dt); }, kAddBallsKey, kAddBallsInterval);
+    schedule([this](float dt) { rotateballs(dt); }, kRotateBallsKey, 0);
     notifications().addObserver(
         this, [this](const eng::NotificationCenter::Object& o) { rankUpdate1(o); }, "rankupdate");
+
     if (isFirst) {
         if (SplashScene::leaderboard) SplashScene::leaderboard->getMyLeaderboardRank();
     } else if (!strRank.empty() && rankLabel) {
@@ -109,30 +109,27 @@ bool OrblixMenu::init()
     return true;
 }
 
-void OrblixMenu::onEnterTransitionDidFinish()
+void OrblixMenu::observe()
 {
-    GraphicsBase::onEnterTransitionDidFinish();
-    isFirst = false;
-}
-
-void OrblixMenu::updateInventory()
-{
-    gameData* data = gameData::getData();
-    if (livesLabel) livesLabel->setString(formatInt(data->lives));
-    if (coinsLabel) coinsLabel->setString(formatInt(data->coins));
-    if (totalScoreLabel) totalScoreLabel->setString(totalScoreLine(data->totalScore));
-}
-
-void OrblixMenu::rankUpdate1(const eng::NotificationCenter::Object& object)
-{
-    if (!object) return;
-    const std::string& text = *object;
-    const auto slash = text.find('/');
-    if (slash == std::string::npos) return; // no rank and count: the line stays
-    std::string rest = text.substr(slash + 1);
-    rest = rest.substr(0, rest.find('/'));
-    strRank = "My Rank: " + text.substr(0, slash) + " |" + rest;
-    if (rankLabel) rankLabel->setString(strRank);
+    auto& center = notifications();
+    center.addObserver(
+        this, [this](const eng::NotificationCenter::Object&) { updateInventory(); },
+        "updateinventory");
+    center.addObserver(
+        this, [this](const eng::NotificationCenter::Object& o) { assignInAppAdIncentive(o); },
+        "assigninappads");
+    center.addObserver(
+        this,
+        [this](const eng::NotificationCenter::Object&) {
+            if (coinsLabel) coinsLabel->setString(std::to_string(gameData::getData()->coins));
+        },
+        "inapprecieved");
+    center.addObserver(
+        this, [this](const eng::NotificationCenter::Object& o) { referralBonus(o); },
+        "referralAvailable");
+    center.addObserver(
+        this, [this](const eng::NotificationCenter::Object& o) { showBuyDialogNotification(o); },
+        "showbuyscreen");
 }
 
 void OrblixMenu::stopObserving()
@@ -143,12 +140,184 @@ void OrblixMenu::stopObserving()
         center.removeObserver(this, name);
 }
 
+void OrblixMenu::buildButtonRow()
+{
+    const int W = screenWidth;
+    const bool ads = gameData::bAdSupported;
+    float x = static_cast<float>(ads ? (W - 600) / 2 - 60 - 25 : (W - 360) / 2 - 60 - 25);
+    auto round = [&](const char* normal, const char* pressed, void (OrblixMenu::*fn)(eng::Ref*)) {
+        eng::ImageButton* b = addButton(x, kRoundButtonY, normal, pressed,
+                                        [this, fn](eng::Ref* s) { (this->*fn)(s); });
+        if (b) b->setScale(kRoundButtonScale);
+        x += kRoundButtonPitch;
+        return b;
+    };
+    settingsButton = round("setting.png", "settingpress.png", &OrblixMenu::settingsCallback);
+    helpButton = round("help.png", "helppress.png", &OrblixMenu::helpCallback);
+    socialButton = round("fbnormal.png", "fbfocus.png", &OrblixMenu::musicCallback);
+    leaderboardButton =
+        round("leaderbordnor.png", "leaderbordfocus.png", &OrblixMenu::leaderboardCallback);
+    if (!ads) return;
+    moreGamesButton =
+        round("moregamenormal.png", "moregamefocus.png", &OrblixMenu::moreGamesCallback);
+    shareButton = round("sharenormal.png", "sharefocus.png", &OrblixMenu::soundCallback);
+}
+
+void OrblixMenu::onEnterTransitionDidFinish()
+{
+    GraphicsBase::onEnterTransitionDidFinish();
+    if (entered_) return;
+    entered_ = true;
+    if (isFirst) {
+        javaInvoke::SpeakOut(eng::randomU32() % 5 > 2 ? "Welcome to Orblix" : "Welcome Back");
+    } else if (eng::randomU32() % 7 == 1 && !dialogShown) {
+        // Now and then a later menu offers the referral scheme by itself.
+        const bool waiting = gameData::getData()->referralBonus >= 1;
+        if (waiting || canInvite())
+            PurchaseDialogs::openReferralDialog(*this, waiting ? ExitLayer::kReferralBonus
+                                                               : ExitLayer::kReferralInvitation);
+    }
+    isFirst = false;
+}
+
+void OrblixMenu::leaveFor(const eng::RefPtr<eng::Scene>& scene)
+{
+    unschedule(kBonusTimerKey);
+    stopObserving();
+    unschedule(kAddBallsKey);
+    unschedule(kRotateBallsKey);
+    eng::Director::getInstance()->replaceScene(scene);
+}
+
+void OrblixMenu::openLifeDialog()
+{
+    PurchaseDialogs::openLifeDialog(*this);
+}
+
 void OrblixMenu::playCallback(eng::Ref* sender)
 {
     (void)sender;
     if (dialogShown) return;
     gameSound::playEffect("positive");
-    if (gameData::getData()->lives <= 0) return; // the buy-life dialog comes with its own work
-    stopObserving();
-    eng::Director::getInstance()->replaceScene(Orblixlevel::scene());
+    if (gameData::getData()->lives <= 0) {
+        openLifeDialog();
+        return;
+    }
+    leaveFor(Orblixlevel::scene());
+}
+
+void OrblixMenu::settingsCallback(eng::Ref* sender)
+{
+    (void)sender;
+    if (dialogShown) return;
+    gameSound::playEffect("positive");
+    eng::RefPtr<ExitLayer> dialog = ExitLayer::create();
+    if (!dialog) return;
+    dialog->getSettingsScreenLayer(this, ExitLayer::kSettings);
+    showDialogAtCenter(dialog);
+}
+
+void OrblixMenu::helpCallback(eng::Ref* sender)
+{
+    (void)sender;
+    if (dialogShown) return;
+    gameSound::playEffect("positive");
+    openHelp();
+}
+
+void OrblixMenu::musicCallback(eng::Ref* sender)
+{
+    (void)sender;
+    if (dialogShown) return;
+    gameSound::playEffect("positive");
+    javaInvoke::showFB();
+}
+
+void OrblixMenu::leaderboardCallback(eng::Ref* sender)
+{
+    (void)sender;
+    openLeaderboard();
+}
+
+void OrblixMenu::moreGamesCallback(eng::Ref* sender)
+{
+    (void)sender;
+    if (dialogShown) return;
+    gameSound::playEffect("positive");
+    openMoreGames();
+}
+
+void OrblixMenu::soundCallback(eng::Ref* sender)
+{
+    (void)sender;
+    if (dialogShown) return;
+    gameSound::playEffect("positive");
+    javaInvoke::showAppSharing("Orblix", gameData::packageID, gameData::DownloadMarket);
+}
+
+void OrblixMenu::addLifeCallback(eng::Ref* sender)
+{
+    (void)sender;
+    if (dialogShown) return;
+    gameSound::playEffect("positive");
+    openLifeDialog();
+}
+
+void OrblixMenu::buyCoinsCallback(eng::Ref* sender)
+{
+    (void)sender;
+    if (dialogShown) return;
+    gameSound::playEffect("positive");
+    PurchaseDialogs::askForCoins(*this);
+}
+
+void OrblixMenu::showBuyDialogNotification(const eng::NotificationCenter::Object& object)
+{
+    if (dialogShown) return; // the answer came late: a dialog is open already
+    PurchaseDialogs::openCoinDialog(*this, object.value_or(""));
+}
+
+void OrblixMenu::openHelp()
+{
+    // The support screen is pushed over the menu once it is part of the game.
+    ENG_LOGI(kTag, "help: the support screen is not part of this build");
+}
+
+void OrblixMenu::openLeaderboard()
+{
+    LeaderboardScene::UIType = 0;
+    eng::RefPtr<eng::Scene> scene = eng::Scene::create();
+    if (eng::RefPtr<LeaderboardScene> board = LeaderboardScene::create()) scene->addChild(board);
+    eng::Director::getInstance()->pushScene(scene);
+}
+
+void OrblixMenu::openMoreGames()
+{
+    // The more-games list is pushed over the menu once it is part of the game.
+    ENG_LOGI(kTag, "more games: the list is not part of this build");
+}
+
+void OrblixMenu::openExitList()
+{
+    // The more-games list in exit mode, from which the player leaves, is
+    // pushed here once it is part of the game; until then the host's own
+    // exit screen lets the player leave.
+    javaInvoke::showExitAd();
+}
+
+void OrblixMenu::menuCloseCallback(eng::Ref* sender)
+{
+    (void)sender;
+    if (!gameData::bAdSupported) {
+        javaInvoke::showExitAd();
+        return;
+    }
+    openExitList();
+}
+
+void OrblixMenu::onKeyReleased(eng::KeyCode key)
+{
+    if (key != eng::KeyCode::Back && key != eng::KeyCode::Escape) return;
+    if (dialogShown) return;
+    menuCloseCallback(this);
 }

@@ -1,3 +1,6 @@
+// Level select: building the screen, the rows of the list, choosing a
+// level, and leaving for the menu. The header's inventory, life bonus,
+// purchases and video offer are in Orblixlevel_inventory.cpp.
 #include "ui/Orblixlevel.h"
 
 #include "app/gameData.h"
@@ -10,6 +13,7 @@
 #include "puzzle/Orblixgamescene.h"
 #include "ui/ExitLayer.h"
 #include "ui/OrblixMenu.h"
+#include "ui/PurchaseDialogs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +28,8 @@ constexpr size_t kMaxRows = 97; // 97 x 3 = 291 levels
 constexpr float kTableTop = 92;
 constexpr float kTableHeightCut = 323;
 constexpr int kRowTag = 1;
+constexpr int kStartDialogOrder = 510; // above everything the screen holds
+constexpr const char* kStartDialogName = "levelStartDialog";
 
 eng::NotificationCenter& notifications()
 {
@@ -41,6 +47,11 @@ const char* starPicture(int stars)
 }
 
 } // namespace
+
+void Orblixlevel::resetStatics()
+{
+    bFirst = true;
+}
 
 eng::RefPtr<Orblixlevel> Orblixlevel::create()
 {
@@ -96,25 +107,42 @@ bool Orblixlevel::init()
         addItem(table);
         levelTable = table.get();
         levelTable->reloadData();
-        const float offset = gameData::getData()->levelScrollOffset;
-        levelTable->setContentOffset(eng::Vec2(0, offset != -1.0f ? offset : kDefaultScrollOffset));
+        restoreScroll();
     }
 
-    gameData* data = gameData::getData();
-    addGraphics(W / 2 - 377, 0, "menutopheader.png");
-    addGraphics(W / 2 - 317, 22, "heart.png")->setScale(1.4f);
-    addGraphics(W / 2 + 3, 22, "coin.png")->setScale(1.4f);
-    livesLabel = addBMLabel(W / 2 - 287, 43, std::to_string(data->lives), U * 0.65f);
-    timerLabel = addBMLabel(W / 2 - 157, 53, "", U * 0.65f);
-    coinsLabel = addBMLabel(W / 2 + 143, 53, std::to_string(data->coins), U * 0.65f);
+    buildHeader();
+    observe();
+    claimBonus(true);
+    showWheelOfFortune();
+    javaInvoke::SpeakOut("Tap level to play");
+    return true;
+}
 
+void Orblixlevel::restoreScroll()
+{
+    const float stored = gameData::getData()->levelScrollOffset;
+    // A stored offset from a list of another length (or any stray value)
+    // never leaves an empty band or cuts a row off.
+    const float wanted =
+        stored != -1.0f && std::isfinite(stored) ? stored : levelTable->minOffsetY();
+    levelTable->setContentOffset(
+        eng::Vec2(0, std::clamp(wanted, levelTable->minOffsetY(), levelTable->maxOffsetY())));
+}
+
+void Orblixlevel::observe()
+{
+    auto& center = notifications();
     for (const char* name : {"updateinventory", "inapprecieved"})
-        notifications().addObserver(
+        center.addObserver(
             this,
             [this](const eng::NotificationCenter::Object& o) { InventoryUpdateNotification(o); },
             name);
-    javaInvoke::SpeakOut("Tap level to play");
-    return true;
+    center.addObserver(
+        this, [this](const eng::NotificationCenter::Object& o) { assignInAppAdIncentive(o); },
+        "assigninappads");
+    center.addObserver(
+        this, [this](const eng::NotificationCenter::Object& o) { showBuyDialogNotification(o); },
+        "showbuyscreen");
 }
 
 void Orblixlevel::onEnterTransitionDidFinish()
@@ -162,19 +190,19 @@ void Orblixlevel::fillRow(GraphicsBase* row, size_t rowIndex)
         const int n = static_cast<int>(rowIndex) * levelsPerRow + j;
         const float x = j * buttonPitch + rowMargin;
         auto pressed = [this](eng::Ref* sender) { selctedlevelCallback(sender); };
-        eng::ImageButton* top = row->addButton(x, 0, "unlock.png", pressed);
+        // Both buttons of a locked place carry its level: a touch may reach either.
+        if (eng::ImageButton* place = row->addButton(x, 0, "unlock.png", pressed)) place->setTag(n);
         if (n > unlocked) {
-            top = row->addButton(x, 0, "lock.png", pressed);
-        } else {
-            row->addBMLabel(x + 93, 53, std::to_string(n + 1), U * 0.7f);
-            const int stars = starsForRatio(storedRatio(n));
-            int s = static_cast<int>(x + 110 - static_cast<int>(stars * 65 / 2));
-            if (stars == 1) s -= 50;
-            for (int k = 0; k < stars; ++k)
-                row->addGraphics(static_cast<float>(s + 50 * k), 120, starPicture(stars))
-                    ->setScale(0.8f);
+            if (eng::ImageButton* lock = row->addButton(x, 0, "lock.png", pressed)) lock->setTag(n);
+            continue;
         }
-        if (top) top->setTag(n);
+        row->addBMLabel(x + 93, 53, std::to_string(n + 1), U * 0.7f);
+        const int stars = starsForRatio(storedRatio(n));
+        int s = static_cast<int>(x + 110 - static_cast<int>(stars * 65 / 2));
+        if (stars == 1) s -= 50;
+        for (int k = 0; k < stars; ++k)
+            row->addGraphics(static_cast<float>(s + 50 * k), 120, starPicture(stars))
+                ->setScale(0.8f);
     }
 }
 
@@ -182,15 +210,21 @@ void Orblixlevel::selctedlevelCallback(eng::Ref* sender)
 {
     if (dialogShown) return;
     auto* node = dynamic_cast<eng::Node*>(sender);
-    if (!node) return;
+    if (!node || node->getTag() < 0) return;
     selectedLevel = node->getTag();
+    reopenAfterPurchase_ = false;
     playGame();
 }
 
 void Orblixlevel::playGame()
 {
     gameData* data = gameData::getData();
-    if (data->lives < 1) return; // the buy-life dialog comes with its own work
+    if (selectedLevel < 0) return;
+    if (data->lives < 1) {
+        reopenAfterPurchase_ = true;
+        PurchaseDialogs::openLifeDialog(*this);
+        return;
+    }
     if (selectedLevel > data->level) {
         selectedLevel = -1;
         showMessageBubbleBM(static_cast<float>(screenWidth / 2),
@@ -198,9 +232,8 @@ void Orblixlevel::playGame()
         javaInvoke::SpeakOut("level Locked");
         return;
     }
-    // One level-start dialog at a time (an inventory change while it is open
-    // calls here again).
-    if (getChildByName("levelStartDialog")) return;
+    if (getChildByName(kStartDialogName)) return; // one start dialog at a time
+    reopenAfterPurchase_ = false;
     gameSound::playEffect("positive");
     eng::Audio::getInstance()->stopBackgroundMusic();
     data->currentLevel = selectedLevel;
@@ -213,7 +246,7 @@ void Orblixlevel::playGame()
     dialog->parentLayer = this;
     dialog->setPosition(static_cast<float>(screenWidth / 2 - dialog->screenWidth / 2),
                         static_cast<float>(screenHeight / 2 - dialog->screenHeight / 2));
-    addChild(dialog, static_cast<int>(getChildrenCount()) + 510);
+    addChild(dialog, static_cast<int>(getChildrenCount()) + kStartDialogOrder);
 }
 
 void Orblixlevel::startLevel(int level)
@@ -222,20 +255,6 @@ void Orblixlevel::startLevel(int level)
     auto scene = eng::Scene::create();
     if (auto puzzle = Orblixgamescene::create()) scene->addChild(puzzle);
     eng::Director::getInstance()->replaceScene(scene);
-}
-
-void Orblixlevel::updateInventory()
-{
-    gameData* data = gameData::getData();
-    if (livesLabel) livesLabel->setString(std::to_string(data->lives));
-    if (coinsLabel) coinsLabel->setString(std::to_string(data->coins));
-}
-
-void Orblixlevel::InventoryUpdateNotification(const eng::NotificationCenter::Object& object)
-{
-    (void)object;
-    updateInventory();
-    if (selectedLevel != -1) playGame();
 }
 
 void Orblixlevel::stopObserving()
@@ -249,6 +268,7 @@ void Orblixlevel::backCallback(eng::Ref* sender)
 {
     (void)sender;
     stopObserving();
+    unschedule(kBonusTimerKey);
     eng::Director::getInstance()->replaceScene(OrblixMenu::scene());
 }
 

@@ -1,7 +1,15 @@
 // Level select: a vertically scrolling list of rows of level buttons under
-// a header with lives and coins. Unlocked levels show their number and the
-// stars earned; locked levels show a lock. Choosing an unlocked level opens
-// its level-start dialog, whose play button starts it.
+// a header with lives, the life-bonus countdown and coins (each with its
+// add button) and a coin button that offers a video when the host has one.
+// Unlocked levels show their number and the stars earned; locked levels
+// show a lock. Choosing an unlocked level opens its level-start dialog,
+// whose play button spends a life and starts it; with no lives left the
+// buy-life dialog opens instead, and buying the life opens the start
+// dialog of the chosen level once the buy dialog has gone.
+//
+// The code is split by concern:
+//   Orblixlevel.cpp            building, the list's rows, choosing a level, leaving
+//   Orblixlevel_inventory.cpp  the header: life bonus, inventory, purchases, video
 #pragma once
 
 #include "engine/NotificationCenter.h"
@@ -32,8 +40,19 @@ public:
     void selctedlevelCallback(eng::Ref* sender);
     void playGame();
     void backCallback(eng::Ref* sender);
+
+    // --- header (Orblixlevel_inventory.cpp) ---
+    void claimBonus(bool startTimer);
+    void bonusTimer(float dt);
     void updateInventory();
+    void showWheelOfFortune();
+    void addLifeCallback(eng::Ref* sender);
+    void buyCoinsCallback(eng::Ref* sender);
+    void videoAdCallback(eng::Ref* sender);
+    void launchVideoAdCallback(float dt);
     void InventoryUpdateNotification(const eng::NotificationCenter::Object& object);
+    void assignInAppAdIncentive(const eng::NotificationCenter::Object& object);
+    void showBuyDialogNotification(const eng::NotificationCenter::Object& object);
 
     // Starts the puzzle screen on `level`: sets currentLevel and replaces
     // the running scene with one holding the puzzle screen.
@@ -46,19 +65,31 @@ public:
     eng::Label* livesLabel = nullptr;
     eng::Label* timerLabel = nullptr;
     eng::Label* coinsLabel = nullptr;
+    int bonusRemaining = 0;
+    eng::ImageButton* videoButton = nullptr;
     int selectedLevel = -1;
     eng::TableView* levelTable = nullptr;
 
     static bool bFirst; // true until the screen has been entered once this run
+    static void resetStatics();
 
     static constexpr float kRowHeight = 210;
     static constexpr float kRowBoxHeight = 160;
-    static constexpr float kDefaultScrollOffset = -1870;
+    static constexpr const char* kBonusTimerKey = "bonusTimer";
+    static constexpr const char* kVideoLaunchKey = "launchVideoAdCallback";
 
     const char* typeName() const override { return "Orblixlevel"; }
     ~Orblixlevel() override;
 
 private:
+    void buildHeader();
     void fillRow(GraphicsBase* row, size_t rowIndex);
+    // The stored offset when there is one, else the list's top, within the
+    // list's range.
+    void restoreScroll();
     void stopObserving();
+    void observe();
+    // The last choice was refused for lack of lives: a purchase of lives
+    // opens its start dialog once the buy dialog has gone.
+    bool reopenAfterPurchase_ = false;
 };

@@ -221,13 +221,17 @@ TEST_F(StartupTest, ALaterRunWithBothKeysStoredSendsNeitherRequest)
     EXPECT_TRUE(SplashScene::leaderboard) << "the background instance exists either way";
 }
 
-TEST_F(StartupTest, TheDeviceKeyReplyIsStoredAndEndsTheBackgroundWait)
+TEST_F(StartupTest, TheDeviceKeyReplyIsStoredAndTheFirstUploadEndsTheBackgroundWait)
 {
     launch();
     const size_t observers = notifications().observerCount("httpresponse");
     reply("devkey", R"({"status":"success","devid":"dev-42"})");
     EXPECT_EQ(gameData::getData()->devid, "dev-42");
     EXPECT_EQ(store().getStringForKey("devid"), "dev-42");
+    // The new device's first entry goes up; its reply is awaited.
+    EXPECT_EQ(requests(), (std::vector<std::string>{"referralKey", "devkey", "backup"}));
+    EXPECT_EQ(notifications().observerCount("httpresponse"), observers);
+    reply("backup", R"({"status":"success"})");
     EXPECT_EQ(notifications().observerCount("httpresponse"), observers - 1);
 }
 

@@ -1,7 +1,7 @@
 // The main menu and level select as far as the spine runs them: the way
 // from the menu's play button through level select to the puzzle, the
 // rows of levels with their stars and locks, and the menu's rank and rating.
-#include "tests/app/SpineFixture.h"
+#include "tests/ui/ScreenFixture.h"
 
 #include "app/SplashScene.h"
 #include "app/gameData.h"
@@ -17,29 +17,8 @@
 
 namespace {
 
-class ScreensTest : public SpineTest {
+class ScreensTest : public ScreenTest {
 protected:
-    template <class Screen> Screen* show()
-    {
-        auto layer = Screen::create();
-        if (!layer) return nullptr;
-        auto scene = eng::Scene::create();
-        scene->addChild(layer);
-        if (runner().director().getRunningScene())
-            runner().director().replaceScene(scene);
-        else
-            runner().director().runWithScene(scene);
-        runner().step();
-        return layer.get();
-    }
-
-    std::string screen()
-    {
-        eng::Scene* scene = runner().director().getRunningScene();
-        if (!scene || scene->getChildren().empty()) return "";
-        return scene->getChildren().front()->typeName();
-    }
-
     void tapNode(const eng::Node* node) { runner().tap(eng::HeadlessRunner::worldCenter(node)); }
 };
 
@@ -218,11 +197,31 @@ TEST_F(LevelSelectTest, TheTableSitsUnderTheHeaderAndStartsAtTheStoredOrDefaultO
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->getViewSize(), eng::Size(800, 1280 - 323));
     EXPECT_EQ(t->getPosition(), eng::Vec2(0, 92));
-    EXPECT_FLOAT_EQ(t->getContentOffset().y, -1870);
+    // The first visit shows the first row at the top of the list area.
+    EXPECT_FLOAT_EQ(t->getContentOffset().y, t->minOffsetY());
+    EXPECT_FLOAT_EQ(t->minOffsetY(), (1280 - 323) - 12 * 210);
+    eng::TableViewCell* first = t->cellAtIndex(0);
+    ASSERT_NE(first, nullptr);
+    const float tableTop = 92 + (1280 - 323);
+    EXPECT_FLOAT_EQ(first->convertToWorldSpace(eng::Vec2(0, 210)).y, tableTop);
 
     gameData::getData()->levelScrollOffset = -640;
     show<Orblixlevel>();
     EXPECT_FLOAT_EQ(table()->getContentOffset().y, -640);
+}
+
+TEST_F(LevelSelectTest, AStoredOffsetOutsideTheListIsBroughtWithinIt)
+{
+    struct Case {
+        float stored;
+        float expected; // 12 rows: the range is -1563 (top) to 0 (bottom)
+    };
+    for (const Case c : {Case{-1870, -1563}, Case{250, 0}, Case{-1.0f, -1563}, Case{-800, -800}}) {
+        SCOPED_TRACE(c.stored);
+        gameData::getData()->levelScrollOffset = c.stored;
+        show<Orblixlevel>();
+        EXPECT_FLOAT_EQ(table()->getContentOffset().y, c.expected);
+    }
 }
 
 TEST_F(LevelSelectTest, OnAFirstRunOnlyLevelOneIsOpen)
@@ -286,9 +285,16 @@ TEST_F(LevelSelectTest, StarsFollowTheStoredRatios)
 TEST_F(LevelSelectTest, TappingALockedLevelSaysSoAndClearsTheSelection)
 {
     Orblixlevel* levels = show<Orblixlevel>();
-    eng::Node* lock = runner().findByTag(2);
+    // Both buttons of the locked place carry its level.
+    eng::Node* lock = nullptr;
+    eng::Node* place = nullptr;
+    for (eng::Node* b : runner().findAllByType("ImageButton")) {
+        if (b->getTag() != 2) continue;
+        (b->displayedPicture() == "lock.png" ? lock : place) = b;
+    }
     ASSERT_NE(lock, nullptr);
-    EXPECT_EQ(lock->displayedPicture(), "lock.png");
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(place->displayedPicture(), "unlock.png");
     tapNode(lock);
     EXPECT_EQ(levels->selectedLevel, -1);
     EXPECT_TRUE(runner().isTextVisible("level Locked"));
@@ -312,7 +318,7 @@ TEST_F(LevelSelectTest, TappingAnOpenLevelOpensItsStartDialogWhosePlayButtonStar
     tapNode(button);
     EXPECT_EQ(levels->selectedLevel, 4);
     EXPECT_EQ(d->currentLevel, 4);
-    EXPECT_FLOAT_EQ(d->levelScrollOffset, -1870);
+    EXPECT_FLOAT_EQ(d->levelScrollOffset, table()->minOffsetY());
     EXPECT_EQ(audio("stopMusic").size(), 1u);
     EXPECT_EQ(audio("playEffect").size(), 1u);
     runner().step();

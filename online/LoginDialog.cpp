@@ -1,0 +1,223 @@
+// Creation, the notifications the dialog always observes, the widget
+// builders and closing.
+#include "online/LoginDialog.h"
+
+#include "app/gameSound.h"
+#include "engine/World.h"
+#include "online/LeaderboardScene.h"
+#include "online/OnlineText.h"
+
+#include <cmath>
+
+const char* const LoginDialog::pref = "leaderboard/";
+const char* const LoginDialog::fontName = "leaderboard/MyriadPro-Bold.otf";
+
+namespace {
+
+eng::NotificationCenter& notifications()
+{
+    return eng::World::current()->notifications();
+}
+
+// True when `owner` still has a dialog over it besides `leaving`.
+bool hasOtherDialog(const GraphicsBase* owner, const eng::Node* leaving)
+{
+    for (const eng::RefPtr<eng::Node>& child : owner->getChildren()) {
+        if (child.get() == leaving) continue;
+        const auto* layer = dynamic_cast<const GraphicsBase*>(child.get());
+        if (layer && layer->parentLayer == owner) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+eng::RefPtr<LoginDialog> LoginDialog::create()
+{
+    return eng::createNode<LoginDialog>();
+}
+
+bool LoginDialog::init()
+{
+    if (!initBase()) return false;
+    notifications().addObserver(
+        this, [this](const eng::NotificationCenter::Object& o) { updaeLoginError(o); },
+        "updateloginerror");
+    notifications().addObserver(
+        this, [this](const eng::NotificationCenter::Object& o) { enableDisable(o); },
+        "enableDisableControls");
+    // Modal: the dialog's own buttons and boxes are asked first; every other
+    // touch stops here instead of reaching the screen under it.
+    modalListener_ = eng::TouchListener::create();
+    modalListener_->swallowTouches = true;
+    modalListener_->onTouchBegan = [](eng::Touch*) { return true; };
+    addTouchListener(modalListener_);
+    return true;
+}
+
+LoginDialog::~LoginDialog()
+{
+    if (eng::World::current()) notifications().removeAllObservers(this);
+}
+
+eng::RefPtr<LoginDialog> LoginDialog::showLogin(GraphicsBase& owner)
+{
+    eng::RefPtr<LoginDialog> dialog = create();
+    if (!dialog) return nullptr;
+    dialog->getLoginLayer(false);
+    owner.showDialogAtCenter(dialog);
+    return dialog;
+}
+
+GraphicsBase* LoginDialog::owner() const
+{
+    // parentLayer is a plain pointer; the dialog's parent in the tree is the
+    // proof that the owner is still there and still holds the dialog.
+    if (closed || !parentLayer || getParent() != parentLayer) return nullptr;
+    return parentLayer;
+}
+
+void LoginDialog::updaeLoginError(const eng::NotificationCenter::Object& message)
+{
+    if (statusLabel && message) OnlineText::fit(statusLabel, OnlineText::clean(*message, 200));
+}
+
+void LoginDialog::enableDisable(const eng::NotificationCenter::Object& flag)
+{
+    const bool show = !flag || *flag != "0";
+    for (const auto& box : hiddenBoxes)
+        box->setVisible(show);
+}
+
+void LoginDialog::listen()
+{
+    listening = true;
+    notifications().addObserver(
+        this, [this](const eng::NotificationCenter::Object& o) { requestResponse(o); },
+        "httpresponse");
+}
+
+void LoginDialog::stopListening()
+{
+    if (!listening) return;
+    listening = false;
+    notifications().removeObserver(this, "httpresponse");
+}
+
+void LoginDialog::setOwnerBackground(bool on)
+{
+    if (auto* board = dynamic_cast<LeaderboardScene*>(owner())) board->setBackgroundMode(on);
+}
+
+void LoginDialog::openOverOwner(const eng::RefPtr<LoginDialog>& dialog)
+{
+    GraphicsBase* screen = owner();
+    if (!screen || !dialog) return;
+    notifications().postNotification("enableDisableControls", std::string("0"));
+    screen->showDialogAtCenter(dialog);
+}
+
+void LoginDialog::closeCallback(eng::Ref* sender)
+{
+    (void)sender;
+    gameSound::playEffect("negative");
+    closeDialog();
+}
+
+void LoginDialog::closeDialog()
+{
+    if (closed) return;
+    const eng::RefPtr<LoginDialog> keep(this); // the owner may hold the last reference
+    if (mode == kLoginForProfile) setOwnerBackground(false);
+    if (mode == kLogin || mode == kLoginForProfile)
+        notifications().postNotification("enabledisbalelead", std::string("1"));
+    notifications().postNotification("enableDisableControls", std::string("1"));
+    stopListening();
+    GraphicsBase* screen = owner();
+    closed = true;
+    if (screen) screen->dialogShown = hasOtherDialog(screen, this);
+    removeFromParent();
+}
+
+// --- widget builders ---
+
+std::string LoginDialog::boxText(const eng::EditBox* box)
+{
+    return box ? box->getText() : std::string();
+}
+
+eng::EditBox* LoginDialog::addEditControl(float x, float y, const std::string& placeholder,
+                                          float size, int maxLength, BoxKind kind)
+{
+    (void)size;
+    eng::RefPtr<eng::EditBox> box =
+        eng::EditBox::create(eng::Size(375, 55), std::string(pref) + "editbox1.png");
+    if (!box) return nullptr;
+    const float textSize = std::floor(U * 0.5f);
+    box->setPosition(eng::Vec2(x, y));
+    box->setFont(kTextFont, textSize);
+    box->setFontColor(eng::Color3B::black());
+    box->setPlaceHolder(placeholder);
+    box->setPlaceholderFont(kTextFont, textSize * 0.75f);
+    box->setPlaceholderFontColor(eng::Color3B::black());
+    box->setMaxLength(maxLength);
+    box->setReturnType(eng::EditBox::ReturnType::Done);
+    // Names read best capitalised; account fields must reach the server as typed.
+    switch (kind) {
+    case BoxKind::Words:
+        box->setInputFlag(eng::EditBox::InputFlag::InitialCapsSentence);
+        break;
+    case BoxKind::Plain:
+        box->setInputFlag(eng::EditBox::InputFlag::Sensitive);
+        break;
+    case BoxKind::Email:
+        box->setInputMode(eng::EditBox::InputMode::EmailAddress);
+        box->setInputFlag(eng::EditBox::InputFlag::Sensitive);
+        break;
+    case BoxKind::Password:
+        box->setInputFlag(eng::EditBox::InputFlag::Password);
+        break;
+    }
+    box->setDelegate(this);
+    addChild(box, zCounter++);
+    return box.get();
+}
+
+eng::ImageButton* LoginDialog::addLabelButton(float x, float y, eng::ImageButton::Callback callback,
+                                              const std::string& text, int tag,
+                                              std::vector<eng::Label*>* list)
+{
+    (void)tag; // callers set the tag on the button
+    const std::string focus = std::string(pref) + "buttonfocus4.png";
+    eng::ImageButton* button =
+        addButton(x, y, std::string(pref) + "button4.png", focus, focus, std::move(callback));
+    eng::Label* label =
+        addTextLabel(x + 75, y + 34, text, U * 0.5f, eng::Size(150, 69), eng::Color3B::black());
+    if (label) label->setAlignment(1, 1);
+    if (list && label) list->push_back(label);
+    return button;
+}
+
+eng::Label* LoginDialog::addTextLabel(float x, float y, const std::string& text, float size,
+                                      eng::Size box, eng::Color3B color)
+{
+    eng::RefPtr<eng::Label> label =
+        eng::Label::createWithSystemFont(text, kTextFont, size, box, 1, 0);
+    if (!label) return nullptr;
+    label->setColor(color);
+    addLabel(x, y, label);
+    return label.get();
+}
+
+eng::Label* LoginDialog::addStatusLabel(float x, float y, float size, eng::Size box)
+{
+    statusLabel = addTextLabel(x, y, "", size, box, eng::Color3B::red());
+    return statusLabel;
+}
+
+void LoginDialog::showStatus(const std::string& text, eng::Color3B color)
+{
+    if (!statusLabel) return;
+    statusLabel->setColor(color);
+    OnlineText::fit(statusLabel, text);
+}
