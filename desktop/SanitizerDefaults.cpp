@@ -5,6 +5,12 @@
 // the program keeps them loaded to its end so that their leaks carry their
 // names, desktop/LeakReports.h). They are left out by default, so a
 // sanitizer run of the program needs no options.
+//
+// The sanitizer builds also link libjvm into the program (desktop/CMakeLists.txt):
+// this toolchain's leak checker misreads the dynamic thread-local storage of
+// a library loaded only with dlopen, and stops with a fault at exit; linked,
+// libjvm's thread-local storage is static, and dlopen finds the library
+// already loaded.
 #if defined(__SANITIZE_ADDRESS__)
 // The leak check walks each thread's dynamic TLS as the sanitizer recorded
 // it from __tls_get_addr; with the Java machine loaded by dlopen that
