@@ -8,6 +8,9 @@
 #include "app/gameSound.h"
 #include "engine/RunState.h"
 #include "online/LeaderboardScene.h"
+#include "online/SupportScene.h"
+#include "promo/CrossAds.h"
+#include "promo/GamesLayer.h"
 #include "puzzle/Orblixgamescene.h"
 #include "ui/OrblixMenu.h"
 #include "ui/Orblixlevel.h"
@@ -30,6 +33,9 @@ thread_local std::string OrblixMenu::strRank;
 thread_local std::vector<std::string> OrblixMenu::ballList;
 thread_local std::vector<eng::RefPtr<Ballinfo>> OrblixMenu::ballList1;
 thread_local bool Orblixlevel::bFirst = true;
+thread_local int SupportScene::ScreenView = 0;
+thread_local bool GamesLayer::bExitAd = false;
+thread_local int CrossAds::orientation = 0;
 thread_local std::vector<std::string> Orblixgamescene::Balltype;
 thread_local std::vector<std::string> Orblixgamescene::perlList;
 thread_local std::vector<std::string> Orblixgamescene::specialballList2;
@@ -60,6 +66,9 @@ void GameRunValues::swapWithStatics()
     swap(menuBallPictures, OrblixMenu::ballList);
     swap(menuBalls, OrblixMenu::ballList1);
     swap(levelSelectFirst, Orblixlevel::bFirst);
+    swap(supportScreenView, SupportScene::ScreenView);
+    swap(gamesExitMode, GamesLayer::bExitAd);
+    swap(crossAdOrientation, CrossAds::orientation);
     swap(ballPictures, Orblixgamescene::Balltype);
     swap(pearlPictures, Orblixgamescene::perlList);
     swap(specialPictures, Orblixgamescene::specialballList2);

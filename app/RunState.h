@@ -5,7 +5,8 @@
 // switches (gameData::mydata, bAdSupported, inAppMarket), the sound
 // switches (gameSound), the background leaderboard (SplashScene) and the
 // online screens' choice (LeaderboardScene::UIType and the rest), the
-// menu's and level select's statics (OrblixMenu, Orblixlevel), the puzzle
+// menu's and level select's statics (OrblixMenu, Orblixlevel), the
+// support screen's view, the more-games list's exit mode and the cross-ad screen's orientation, the puzzle
 // screen's picture lists, gameStatus and next board (Orblixgamescene).
 // They are defined together in RunState.cpp, one copy per thread. The host
 // handler (javaInvoke) is per thread too, but it stands for the platform's
@@ -52,6 +53,11 @@ struct GameRunValues {
     std::vector<std::string> menuBallPictures;
     std::vector<eng::RefPtr<Ballinfo>> menuBalls;
     bool levelSelectFirst = true;
+    // SupportScene
+    int supportScreenView = 0;
+    // GamesLayer, CrossAds
+    bool gamesExitMode = false;
+    int crossAdOrientation = 0;
     // Orblixgamescene
     std::vector<std::string> ballPictures, pearlPictures, specialPictures;
     int gameStatus = 0;

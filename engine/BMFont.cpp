@@ -359,7 +359,7 @@ float BMFont::advance(char32_t previous, char32_t cp) const
 namespace {
 
 struct CacheEntry {
-    RefPtr<BMFont> font;
+    RefPtr<BMFont> font; // null: the file as stamped was refused (and logged)
     long long mtime = 0;
     long long size = 0;
     uint64_t checkedInWorld = 0; // the file's stamp was compared in this world
@@ -417,8 +417,10 @@ RefPtr<BMFont> BMFont::load(const std::string& file)
     std::string error;
     RefPtr<BMFont> font = parse(text, &error);
     if (!font) {
+        // Remembered like a good font: every label asking for it again gets
+        // nothing at once, until the file changes.
         ENG_LOGW(kTag, "bitmap font %s refused: %s", file.c_str(), error.c_str());
-        entries.erase(path);
+        entries[path] = {nullptr, mtime, size};
         return nullptr;
     }
     font->path_ = path;

@@ -112,13 +112,15 @@ bool readPngSignature(std::istream& in)
     return std::equal(signature, signature + 8, kSignature);
 }
 
-// The 13 bytes of a header chunk: a size and a valid depth and colour type.
+// The 13 bytes of a header chunk: a size within kMaxImageSide and a valid
+// depth and colour type.
 bool readPngHeaderFields(const unsigned char* data, uint32_t& w, uint32_t& h, int& colour)
 {
     w = be32(data);
     h = be32(data + 4);
     colour = data[9];
-    if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu) return false;
+    if (w == 0 || h == 0 || w > uint32_t(kMaxImageSide) || h > uint32_t(kMaxImageSide))
+        return false;
     if (!validDepthForColour(colour, data[8])) return false;
     return data[10] == 0 && data[11] == 0 && data[12] <= 1;
 }
@@ -320,7 +322,7 @@ bool readImageSizeFromFile(const std::string& path, int& width, int& height)
     int w = 0, h = 0;
     const bool ok = (kind == ImageKind::Png && readPngHeader(in, w, h)) ||
                     (kind == ImageKind::Jpeg && readJpegSize(in, w, h));
-    if (!ok) return false;
+    if (!ok || w > kMaxImageSide || h > kMaxImageSide) return false;
     width = w;
     height = h;
     return true;
@@ -334,7 +336,8 @@ bool checkImageFile(const std::string& path)
     const ImageKind kind = openImage(path, in);
     int w = 0, h = 0;
     return (kind == ImageKind::Png && checkPngFile(in)) ||
-           (kind == ImageKind::Jpeg && readJpegSize(in, w, h));
+           (kind == ImageKind::Jpeg && readJpegSize(in, w, h) && w <= kMaxImageSide &&
+            h <= kMaxImageSide);
 }
 
 TextureCache* TextureCache::getInstance()
@@ -367,6 +370,9 @@ RefPtr<Texture> TextureCache::addImage(const std::string& name)
     else if (!readImageSize(texture->path_, w, h))
         ENG_LOGW(kTag, "picture %s (%s) is not a readable PNG or JPEG", name.c_str(),
                  texture->path_.c_str());
+    else if (w > kMaxPictureSide || h > kMaxPictureSide)
+        ENG_LOGW(kTag, "picture %s (%s) is %dx%d, beyond %d on a side", name.c_str(),
+                 texture->path_.c_str(), w, h, kMaxPictureSide);
     else
         texture->size_ = Size(static_cast<float>(w), static_cast<float>(h));
     textures_[name] = texture;

@@ -115,8 +115,11 @@ private:
     void buildButtonRow();
     void observe();
     void stopObserving();
-    // Stops the timers and observers and leaves for `scene` (replace) .
+    // Stops the timers and observers and replaces the running scene with `scene`.
     void leaveFor(const eng::RefPtr<eng::Scene>& scene);
+    // "updateinventory": the whole header; "inapprecieved": the coins.
+    void InventoryUpdateNotification(const eng::NotificationCenter::Object& object);
+    void updateInventoryNotification(const eng::NotificationCenter::Object& object);
     void rankUpdate1(const eng::NotificationCenter::Object& object);
     void referralBonus(const eng::NotificationCenter::Object& object);
     void assignInAppAdIncentive(const eng::NotificationCenter::Object& object);

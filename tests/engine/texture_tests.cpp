@@ -136,6 +136,49 @@ TEST_F(ReadImageSize, AnyDamagedByteOrCutOfAPngIsRefused)
     EXPECT_TRUE(checkImageFile(path));
 }
 
+// A valid PNG whose header declares another size (with a CRC to match):
+// its pixels cannot fill it, but the header is all a size is read from.
+std::vector<unsigned char> withDeclaredSize(std::vector<unsigned char> png, uint32_t w, uint32_t h)
+{
+    auto put = [&png](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            png[at + i] = static_cast<unsigned char>(v >> (24 - 8 * i));
+    };
+    put(16, w); // after the signature, the IHDR length and type
+    put(20, h);
+    uint32_t crc = 0xffffffffu;
+    for (size_t i = 12; i < 12 + 4 + 13; ++i) { // the type and data of IHDR
+        crc ^= png[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? 0xedb88320u ^ (crc >> 1) : crc >> 1;
+    }
+    put(29, crc ^ 0xffffffffu);
+    return png;
+}
+
+// A header that claims a picture beyond any sane size would make whatever
+// is laid out by it (a touch box, a scale) cover the screen.
+TEST_F(ReadImageSize, APngDeclaringAnAbsurdSizeIsRefused)
+{
+    const auto good = readBytes(pngSuite() + "/png/basn6a08.png");
+    const std::string path = tempDir() + "/declared.png";
+    const struct {
+        uint32_t w, h;
+        bool accepted;
+    } cases[] = {{32, 32, true},
+                 {kMaxImageSide, kMaxImageSide, true},
+                 {kMaxImageSide + 1, 32, false},
+                 {32, kMaxImageSide + 1, false},
+                 {2147483647u, 30000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        writeBytes(path, withDeclaredSize(good, c.w, c.h));
+        int w = 0, h = 0;
+        EXPECT_EQ(readImageSize(path, w, h), c.accepted);
+        EXPECT_EQ(w, c.accepted ? static_cast<int>(c.w) : 0);
+    }
+}
+
 // JPEG headers built by hand: only the segments up to the frame header count.
 class JpegBuilder {
 public:
@@ -181,7 +224,9 @@ TEST_F(ReadImageSize, JpegFrameHeaders)
          480},
         {"progressive", JpegBuilder().jfif().frame(0xc2, 800, 1280).bytes_, 800, 1280},
         {"extended, after a long Exif segment",
-         JpegBuilder().segment(0xe1, exif).frame(0xc1, 1, 65535).bytes_, 1, 65535},
+         JpegBuilder().segment(0xe1, exif).frame(0xc1, 1, kMaxImageSide).bytes_, 1, kMaxImageSide},
+        {"taller than any picture", JpegBuilder().frame(0xc0, 1, kMaxImageSide + 1).bytes_, 0, 0},
+        {"wider than any picture", JpegBuilder().frame(0xc0, 65535, 8).bytes_, 0, 0},
         {"fill bytes before a marker",
          JpegBuilder().jfif().raw({0xff, 0xff}).frame(0xc0, 33, 17).bytes_, 33, 17},
         {"Huffman table is not a frame",

@@ -400,6 +400,19 @@ int starsFor(bool won, int score, int target)
 
 } // namespace
 
+void playRunningLevel(eng::HeadlessRunner& runner, Orblixgamescene& scene, const GameConfig& config,
+                      Bot& bot, GameResult& result)
+{
+    Playthrough play(runner, scene, config, bot, result);
+    play.run();
+    result.won = Orblixgamescene::gameStatus == 1;
+    result.score = scene.levelScore;
+    result.targetScore = scene.targetScore;
+    result.seconds = runner.now() - play.startTime();
+    result.stars = starsFor(result.won, result.score, result.targetScore);
+    result.winBonus = scene.winBonus;
+}
+
 GameResult playGame(const GameConfig& config)
 {
     const auto wallStart = std::chrono::steady_clock::now();
@@ -422,15 +435,7 @@ GameResult playGame(const GameConfig& config)
         if (config.watcher) config.watcher->levelStarted(*scene);
         world.runner().step(); // the screen is on top
 
-        Playthrough play(world.runner(), *scene, config, *bot, result);
-        play.run();
-
-        result.won = Orblixgamescene::gameStatus == 1;
-        result.score = scene->levelScore;
-        result.targetScore = scene->targetScore;
-        result.seconds = world.runner().now() - play.startTime();
-        result.stars = starsFor(result.won, result.score, result.targetScore);
-        result.winBonus = scene->winBonus;
+        playRunningLevel(world.runner(), *scene, config, *bot, result);
         if (config.watcher) config.watcher->levelEnded(*scene, result);
         store.flush(); // a failed commit gets its last try
         if (keepsStore) result.storeProblem = store.problem();

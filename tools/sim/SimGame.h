@@ -22,6 +22,7 @@
 
 class Orblixgamescene;
 namespace eng {
+class HeadlessRunner;
 class RandomSource;
 class World;
 } // namespace eng
@@ -109,6 +110,14 @@ struct GameResult {
 // bot is given; an unknown level index is played as the game itself would
 // (it falls back to level 0).
 GameResult playGame(const GameConfig& config);
+
+// Plays the puzzle screen `scene`, already running in `runner`, with
+// `bot` until its result dialog opens or the game is stuck (counted as a
+// violation); fills the play fields of `result` (moves, turns, cascades,
+// specials, violations, notes) and won, score, targetScore, seconds and
+// stars. The whole-game session plays its levels through this.
+void playRunningLevel(eng::HeadlessRunner& runner, Orblixgamescene& scene, const GameConfig& config,
+                      Bot& bot, GameResult& result);
 
 // The one-line JSON of a game: level, seed, bot, won, score, targetScore,
 // moves, seconds, stars, turns, cascades, specialsMade,
