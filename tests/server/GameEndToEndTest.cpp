@@ -13,12 +13,6 @@ namespace {
 
 class GameEndToEndTest : public WorldTest {
 protected:
-    void SetUp() override { resetRunState(); }
-    void TearDown() override
-    {
-        resetRunState();
-        WorldTest::TearDown();
-    }
     testsupport::ServerProcess server;
 };
 
