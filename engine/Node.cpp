@@ -223,7 +223,8 @@ void Node::reorderChild(Node* child, int z)
 
 void Node::removeChild(Node* child, bool cleanup)
 {
-    for (size_t i = 0; i < children_.size(); ++i) {
+    // From the back: the children that come and go (effects) came last.
+    for (size_t i = children_.size(); i-- > 0;) {
         if (children_[i].get() == child) {
             detachChild(i, cleanup);
             return;
@@ -239,9 +240,14 @@ void Node::detachChild(size_t index, bool cleanup)
         child->onExit();
     }
     if (cleanup) child->cleanup();
-    // The hooks above may have changed the list: find the child again.
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it != children_.end()) children_.erase(it);
+    // The hooks above may have changed the list: find the child again
+    // unless it is still where it was.
+    if (index < children_.size() && children_[index] == child) {
+        children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
+    } else {
+        auto it = std::find(children_.begin(), children_.end(), child);
+        if (it != children_.end()) children_.erase(it);
+    }
     child->parent_ = nullptr;
 }
 
