@@ -9,6 +9,7 @@
 #endif
 
 namespace eng::smallObjects {
+#ifndef ORBLIX_PLAIN_ALLOCATION
 namespace {
 
 constexpr std::size_t kGrain = 16;     // block sizes are multiples of this
@@ -64,6 +65,7 @@ FreeBlock* refill(std::size_t cls)
 }
 
 } // namespace
+#endif
 
 void* allocate(std::size_t size)
 {
