@@ -141,3 +141,41 @@ TEST_P(CoinTest, CoinsAndTheRichestList)
 }
 
 } // namespace
+
+namespace {
+
+// Two server processes on one database: nothing is kept in a process, so
+// either one answers for what the other stored, and the limits hold across
+// both.
+class SharedDatabaseTest : public ServerTest {};
+ORBLIX_ON_BOTH_DATABASES(SharedDatabaseTest);
+
+TEST_P(SharedDatabaseTest, TwoServersOnOneDatabaseActAsOne)
+{
+    testsupport::ServerProcess::Config config;
+    config.database = server().database();
+    testsupport::ServerProcess second(config);
+    ASSERT_TRUE(second.running()) << second.log();
+    GameRequests other(second);
+
+    const auto player = game().playerWithCredits("ann", 3000);
+    EXPECT_EQ(other.login("ann", "pwann").text("pid"), player.pid);
+    std::atomic<int> succeeded{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 12; ++i)
+        clients.emplace_back([&, i] {
+            const GameRequests& via = i % 2 ? other : game();
+            if (via.updateCredits(player.pid, "1000", kCashOut).ok()) ++succeeded;
+        });
+    for (auto& t : clients)
+        t.join();
+    EXPECT_EQ(succeeded.load(), 3);
+    EXPECT_EQ(other.getCoins(player.pid).text("crd"), "3");
+
+    // Failed logins through one server count at the other.
+    for (int i = 0; i < 5; ++i)
+        game().login("ann", "wrong");
+    EXPECT_FALSE(other.login("ann", "pwann").ok());
+}
+
+} // namespace
