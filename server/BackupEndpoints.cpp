@@ -76,7 +76,7 @@ std::string payloadText(std::int64_t score, std::int64_t games, const std::strin
 Reply handleBackup(Call& call)
 {
     const std::string game = gameMember(call.body);
-    const std::string did = call.body.text("did", rules::kId);
+    const std::string did = call.body.text("did", rules::kDeviceId);
     const std::string name = call.body.text("name", rules::kDisplayName);
     const std::string city = call.body.text("city", rules::kPlace);
     const std::string country = call.body.text("cont", rules::kPlace);
@@ -101,7 +101,7 @@ Reply handleBackup(Call& call)
 Reply handleActivate(Call& call)
 {
     gameMember(call.body);
-    const std::string did = call.body.text("did", rules::kId);
+    const std::string did = call.body.text("did", rules::kDeviceId);
     const std::string pid = call.body.text("pid", rules::kId);
     Service& service = call.service;
     return service.transact(true, call.info, [&](SqlSession& db) {
