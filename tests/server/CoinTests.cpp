@@ -113,6 +113,26 @@ TEST_P(CoinTest, ExchangesAtOnceCannotSpendTheSameCredits)
     EXPECT_EQ(check(), "ok\n");
 }
 
+TEST_P(CoinTest, ActivationsAndExchangesAtOnceKeepTheLedgerTrue)
+{
+    const auto player = game().playerWithCredits("ann", 2000);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 8; ++i)
+        clients.emplace_back([&, i] {
+            for (int round = 0; round < 6; ++round) {
+                if (i % 2) {
+                    game().activateBackup(player.did, player.pid);
+                } else {
+                    game().updateCredits(player.pid, "1000", kCashOut);
+                    game().updateCredits(player.pid, "1", kCashIn);
+                }
+            }
+        });
+    for (auto& t : clients)
+        t.join();
+    EXPECT_EQ(check(), "ok\n");
+}
+
 TEST_P(CoinTest, ARestoreAfterACashOutDoesNotGiveTheCreditsBack)
 {
     const auto player = game().playerWithCredits("ann", 2500);
