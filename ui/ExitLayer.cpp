@@ -15,17 +15,6 @@ eng::NotificationCenter& notifications()
     return eng::World::current()->notifications();
 }
 
-// True when `parent` still has a dialog over it besides `leaving`.
-bool hasOtherDialog(const GraphicsBase* parent, const eng::Node* leaving)
-{
-    for (const eng::RefPtr<eng::Node>& child : parent->getChildren()) {
-        if (child.get() == leaving) continue;
-        const auto* layer = dynamic_cast<const GraphicsBase*>(child.get());
-        if (layer && layer->parentLayer == parent) return true;
-    }
-    return false;
-}
-
 } // namespace
 
 eng::RefPtr<ExitLayer> ExitLayer::create()
@@ -37,9 +26,11 @@ bool ExitLayer::init()
 {
     if (!initBase()) return false;
     // Modal: the dialog's buttons and sliders are asked first (they are drawn
-    // above it); every other touch stops here instead of reaching the screen.
+    // above it); every other touch (and the wheel) stops here instead of
+    // reaching the screen.
     modalListener_ = eng::TouchListener::create();
     modalListener_->swallowTouches = true;
+    modalListener_->blocksScrolls = true;
     modalListener_->onTouchBegan = [](eng::Touch*) { return true; };
     addTouchListener(modalListener_);
     return true;
@@ -79,7 +70,7 @@ void ExitLayer::closeDialog()
     notifications().removeObserver(this, "assigninappads");
     unscheduleAllCallbacks();
     GraphicsBase* parent = parentLayer;
-    if (parent) parent->dialogShown = hasOtherDialog(parent, this);
+    if (parent) parent->dialogShown = parent->hasDialogBesides(this);
     removeFromParent();
 }
 

@@ -11,19 +11,14 @@
 #include "engine/World.h"
 #include "host/javaInvoke.h"
 #include "online/LeaderboardScene.h"
+#include "online/SupportScene.h"
+#include "promo/GamesLayer.h"
 #include "ui/ExitLayer.h"
 #include "ui/Orblixlevel.h"
 #include "ui/PurchaseDialogs.h"
 
-int OrblixMenu::Count = 1;
-bool OrblixMenu::isFirst = true;
-std::string OrblixMenu::strRank;
-std::vector<std::string> OrblixMenu::ballList;
-std::vector<eng::RefPtr<Ballinfo>> OrblixMenu::ballList1;
-
 namespace {
 
-constexpr const char* kTag = "Menu";
 constexpr float kRoundButtonY = 900;
 constexpr float kRoundButtonPitch = 120;
 constexpr float kRoundButtonScale = 0.75f;
@@ -113,16 +108,13 @@ void OrblixMenu::observe()
 {
     auto& center = notifications();
     center.addObserver(
-        this, [this](const eng::NotificationCenter::Object&) { updateInventory(); },
+        this, [this](const eng::NotificationCenter::Object& o) { InventoryUpdateNotification(o); },
         "updateinventory");
     center.addObserver(
         this, [this](const eng::NotificationCenter::Object& o) { assignInAppAdIncentive(o); },
         "assigninappads");
     center.addObserver(
-        this,
-        [this](const eng::NotificationCenter::Object&) {
-            if (coinsLabel) coinsLabel->setString(std::to_string(gameData::getData()->coins));
-        },
+        this, [this](const eng::NotificationCenter::Object& o) { updateInventoryNotification(o); },
         "inapprecieved");
     center.addObserver(
         this, [this](const eng::NotificationCenter::Object& o) { referralBonus(o); },
@@ -279,8 +271,9 @@ void OrblixMenu::showBuyDialogNotification(const eng::NotificationCenter::Object
 
 void OrblixMenu::openHelp()
 {
-    // The support screen is pushed over the menu once it is part of the game.
-    ENG_LOGI(kTag, "help: the support screen is not part of this build");
+    eng::RefPtr<eng::Scene> scene = eng::Scene::create();
+    if (eng::RefPtr<SupportScene> support = SupportScene::create()) scene->addChild(support);
+    eng::Director::getInstance()->pushScene(scene);
 }
 
 void OrblixMenu::openLeaderboard()
@@ -293,16 +286,16 @@ void OrblixMenu::openLeaderboard()
 
 void OrblixMenu::openMoreGames()
 {
-    // The more-games list is pushed over the menu once it is part of the game.
-    ENG_LOGI(kTag, "more games: the list is not part of this build");
+    eng::Director::getInstance()->pushScene(GamesLayer::scene(false));
 }
 
 void OrblixMenu::openExitList()
 {
-    // The more-games list in exit mode, from which the player leaves, is
-    // pushed here once it is part of the game; until then the host's own
-    // exit screen lets the player leave.
-    javaInvoke::showExitAd();
+    // The player leaves the app from the list: the menu stops listening and
+    // counting first.
+    stopObserving();
+    unschedule(kBonusTimerKey);
+    eng::Director::getInstance()->pushScene(GamesLayer::scene(true));
 }
 
 void OrblixMenu::menuCloseCallback(eng::Ref* sender)

@@ -50,10 +50,9 @@ TEST_F(GameEndToEndTest, TheGameRegistersItsReferralKeyAndDeviceAndReadsItsRank)
     transport.deliverReplies();
     EXPECT_EQ(rank, "1/1");
     world().notifications().removeObserver(background.get(), "rankupdate");
-    const auto& sent = transport.sent();
-    ASSERT_GE(sent.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 4),
-              (std::vector<std::string>{"referralKey", "devkey", "backup", "myrank"}));
+    // A new device id and a rank each upload the score.
+    EXPECT_EQ(transport.sent(),
+              (std::vector<std::string>{"referralKey", "devkey", "backup", "myrank", "backup"}));
 }
 
 TEST_F(GameEndToEndTest, AWrongCredentialInTheSettingsGetsAFailureTheGameIgnores)

@@ -7,6 +7,7 @@
 #include "engine/BMFont.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
+#include "engine/World.h"
 
 #include <rapidjson/document.h>
 
@@ -173,6 +174,23 @@ TEST_F(BMFontFiles, MalformedFilesAreRefusedWithOneLogLineAndAnEmptyLabel)
         EXPECT_TRUE(drawn(label.get()).empty());
         EXPECT_EQ(logLines().size(), 1u);
     }
+}
+
+// Every label of a screen asks for the same font: a refused file is read
+// and logged once, and read again only once it has changed (a world looks
+// at the file once, so the next world takes the mended file up).
+TEST_F(BMFontFiles, ARefusedFontIsNotReadAgainForEveryLabel)
+{
+    const std::string path = tempDir() + "/broken.fnt";
+    std::ofstream(path) << "info face=\"T\" size=10\nnot a bitmap font\n";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(Label::createWithBMFont(path, "Score")->hasFont());
+    EXPECT_EQ(logLines().size(), 1u);
+
+    std::filesystem::copy_file(corpus("bmfont_rs/data/ok/small.txt"), path,
+                               std::filesystem::copy_options::overwrite_existing);
+    World next;
+    EXPECT_TRUE(BMFont::load(path)) << "the file was mended";
 }
 
 TEST_F(BMFontFiles, MissingFontIsOneLogLineAndAnEmptyLabel)
