@@ -5,7 +5,6 @@
 #include "app/gameData.h"
 #include "engine/KeyValueStore.h"
 #include "online/LeaderboardScene.h"
-#include "tests/server/GameRequests.h"
 #include "tests/support/ServerTransport.h"
 #include "tests/support/WorldTest.h"
 
@@ -42,8 +41,7 @@ TEST_F(GameEndToEndTest, TheGameRegistersItsReferralKeyAndDeviceAndReadsItsRank)
     transport.deliverReplies();
     ASSERT_EQ(data->devid.size(), 32u) << server.log();
 
-    // Once the device has a score, the rank comes back as "rank/ranked".
-    GameRequests(server).postScore(data->devid, 1200);
+    // The new device's entry went up with it, so it has a rank: "rank/ranked".
     std::string rank;
     world().notifications().addObserver(
         background.get(),
