@@ -12,12 +12,6 @@ namespace {
 
 class GameEndToEndTest : public WorldTest {
 protected:
-    void SetUp() override { resetRunState(); }
-    void TearDown() override
-    {
-        resetRunState();
-        WorldTest::TearDown();
-    }
     testsupport::ServerProcess server;
 };
 

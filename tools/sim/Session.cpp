@@ -123,7 +123,6 @@ private:
         if (!runner_->world().store().problem().empty())
             return fail("the store in " + config_.dataDir +
                         " cannot be used: " + runner_->world().store().problem());
-        resetRunState();
         app_ = std::make_unique<AppDelegate>(options);
         if (!app_->applicationDidFinishLaunching()) return fail("the app did not launch");
         lastView_.clear();
