@@ -9,7 +9,6 @@
 #include "host/javaInvoke.h"
 #include "online/LeaderboardScene.h"
 #include "promo/CrossAds.h"
-#include "promo/GamesLayer.h"
 #include "ui/OrblixMenu.h"
 #include "ui/Orblixlevel.h"
 
@@ -66,18 +65,4 @@ void AppDelegate::applicationDidEnterBackground()
 void AppDelegate::applicationWillEnterForeground()
 {
     eng::Director::getInstance()->startAnimation();
-}
-
-void resetRunState()
-{
-    gameData::destroyInstance();
-    gameData::bAdSupported = true;
-    gameData::inAppMarket = gameData::DownloadMarket;
-    gameSound::resetSwitches();
-    SplashScene::leaderboard.reset();
-    LeaderboardScene::UIType = 0;
-    OrblixMenu::resetStatics();
-    Orblixlevel::resetStatics();
-    GamesLayer::bExitAd = false;
-    CrossAds::orientation = 0;
 }

@@ -6,6 +6,7 @@
 #include "online/LeaderboardScene.h"
 #include "promo/CrossAds.h"
 #include "promo/GamesLayer.h"
+#include "online/SupportScene.h"
 #include "ui/OrblixMenu.h"
 #include "ui/Orblixlevel.h"
 #include "ui/PurchaseDialogs.h"
@@ -24,6 +25,13 @@ void replaceWith(const eng::RefPtr<eng::Scene>& scene)
     eng::Director::getInstance()->replaceScene(scene);
 }
 
+// A screen the game pushes over the main menu, so that its Close goes back there.
+void overMenu(const eng::RefPtr<eng::Scene>& scene)
+{
+    replaceWith(OrblixMenu::scene());
+    eng::Director::getInstance()->pushScene(scene);
+}
+
 // The main menu with a dialog opened over it by `open`.
 void menuWith(void (*open)(OrblixMenu&))
 {
@@ -39,12 +47,34 @@ void menuWith(void (*open)(OrblixMenu&))
 // layer, or nullptr.
 LeaderboardScene* pushLeaderboard()
 {
-    replaceWith(OrblixMenu::scene());
     eng::RefPtr<eng::Scene> scene = LeaderboardScene::scene();
-    eng::Director::getInstance()->pushScene(scene);
+    overMenu(scene);
     for (const auto& child : scene->getChildren())
         if (auto* board = dynamic_cast<LeaderboardScene*>(child.get())) return board;
     return nullptr;
+}
+
+// The support screen over the main menu on its Forum tab, with the post
+// dialog (or the login it asks for) when `post` is set.
+void openForum(bool post)
+{
+    eng::RefPtr<eng::Scene> scene = SupportScene::scene();
+    overMenu(scene);
+    for (const auto& child : scene->getChildren()) {
+        auto* support = dynamic_cast<SupportScene*>(child.get());
+        if (!support) continue;
+        support->showScreen(SupportScene::kForum);
+        if (post) support->postMessageCallback(support);
+    }
+}
+
+// A scene holding one use of the online screen class (LeaderboardScene::UIType).
+eng::RefPtr<eng::Scene> onlineScreen(int uiType)
+{
+    LeaderboardScene::UIType = uiType;
+    auto scene = eng::Scene::create();
+    if (auto layer = LeaderboardScene::create()) scene->addChild(layer);
+    return scene;
 }
 
 // One row per screen; a new screen adds its row here.
@@ -75,6 +105,13 @@ const std::vector<Screen>& screens()
         {{"crossad", "the start-up cross-ad screen"}, [] { replaceWith(CrossAds::scene()); }},
         {{"splash", "the splash, as the cross-ad screen leaves for it"},
          [] { replaceWith(SplashScene::scene()); }},
+        {{"support", "the support screen: feedback and the forum"},
+         [] { overMenu(SupportScene::scene()); }},
+        {{"forum", "the support screen on its Forum tab"}, [] { openForum(false); }},
+        {{"forum-post", "the forum's post dialog (or the login it needs)"},
+         [] { openForum(true); }},
+        {{"store", "the coin store"}, [] { overMenu(onlineScreen(1)); }},
+        {{"challenges", "the challenge screen"}, [] { overMenu(onlineScreen(2)); }},
     };
     return table;
 }

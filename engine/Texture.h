@@ -28,9 +28,19 @@ private:
     Size size_;
 };
 
-// Reads width and height from a PNG or JPEG header, validating the PNG's
-// structure; false for anything else or anything broken.
+// The largest side a picture may declare: beyond it a header is taken for
+// a damaged or hostile one (no picture of the game comes near it).
+constexpr int kMaxImageSide = 16384;
+
+// Reads width and height from a PNG's signature and header chunk (its CRC
+// checked) or a JPEG's first frame header; false for anything else, a
+// broken header and any side beyond kMaxImageSide. The rest of the file is
+// not read.
 bool readImageSize(const std::string& path, int& width, int& height);
+// Reads the whole file: true for a PNG whose every chunk is sound and in
+// its place (each CRC, the palette, the data, the end) or a JPEG with a
+// frame header. What a decoder is given only after this.
+bool checkImageFile(const std::string& path);
 
 class TextureCache {
 public:

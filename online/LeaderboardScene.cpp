@@ -9,13 +9,11 @@
 #include "host/javaInvoke.h"
 #include "online/LoginDialog.h"
 #include "online/OnlineText.h"
+#include "online/OnlineWidgets.h"
 
 #include <cmath>
 #include <cstdio>
 
-int LeaderboardScene::UIType = 0;
-bool LeaderboardScene::bRichest = false;
-int LeaderboardScene::conversionRate = 1000;
 const char* const LeaderboardScene::pref = "leaderboard/";
 const char* const LeaderboardScene::fontName = "leaderboard/MyriadPro-Bold.otf";
 
@@ -61,7 +59,12 @@ bool LeaderboardScene::init()
         this, [this](const eng::NotificationCenter::Object& o) { scoreUpdateNotification(o); },
         "updatescore");
     const std::string total = wholeScore(gameData::getData()->totalScore);
-    if (UIType == 0) getBackGroundLayer(false, total);
+    if (UIType == 0)
+        getBackGroundLayer(false, total);
+    else if (UIType == 1)
+        getCoinStoreLayer(total);
+    else if (UIType == 2)
+        getChallengeLayer(total);
     return true;
 }
 
@@ -169,7 +172,9 @@ void LeaderboardScene::showScreen(int id)
         if (auto list = lists.find(id); list != lists.end() && list->second.table)
             list->second.table->reloadData();
     } else {
-        screenItems[id] = id == kSubmit ? getSubmitLayer() : getListLayer(id);
+        screenItems[id] = id != kSubmit     ? getListLayer(id)
+                          : challengeFrame_ ? getGlobalLayer()
+                                            : getSubmitLayer();
     }
 
     const std::string normal = picture("button3.png"), chosen = picture("button1.png");
@@ -194,11 +199,15 @@ void LeaderboardScene::enabledisbalelead(const eng::NotificationCenter::Object& 
     const bool show = flag && *flag == "1" && currentScreen == kSubmit;
     for (const auto& node : items->second)
         node->setVisible(show);
+    // A login checked while this screen stood back (the profile path) may
+    // have changed the account: the button says what pressing it does.
+    if (show && loginLabel)
+        loginLabel->setString(gameData::getData()->pid.empty() ? "Login" : "Logout");
 }
 
 void LeaderboardScene::scoreUpdateNotification(const eng::NotificationCenter::Object& value)
 {
-    if (value) showMyScore("My Score:   ", OnlineText::clean(*value, 24));
+    if (value) showMyScore("My Score:   ", online::plainText(*value, 24));
 }
 
 void LeaderboardScene::showMyScore(const std::string& prefix, const std::string& value)
@@ -216,6 +225,16 @@ void LeaderboardScene::closeCallback(eng::Ref* sender)
     eng::Director::getInstance()->popScene();
 }
 
+void LeaderboardScene::onKeyReleased(eng::KeyCode key)
+{
+    if (key != eng::KeyCode::Back && key != eng::KeyCode::Escape) return;
+    // Not a shown screen (the coin store has no tabbed items, but its labels).
+    if ((screenItems.empty() && !totalCoinsLabel) || !isRunning()) return;
+    // One press closes one thing: the dialog on top, else the screen.
+    if (LoginDialog::closeTopmost(*this)) return;
+    closeCallback(this);
+}
+
 // --- replies ---
 
 void LeaderboardScene::requestResponse(const eng::NotificationCenter::Object& envelope)
@@ -224,6 +243,7 @@ void LeaderboardScene::requestResponse(const eng::NotificationCenter::Object& en
     const eng::RefPtr<LeaderboardScene> keep(this); // a branch may close a dialog
     const ServerReply reply = ServerReply::fromEnvelope(*envelope);
     const std::string& c = reply.command;
+    if (ignoresReply(c)) return;
     if (c == "devkey")
         devKeyReply(reply);
     else if (c == "myrank")
@@ -238,6 +258,10 @@ void LeaderboardScene::requestResponse(const eng::NotificationCenter::Object& en
         profileReply(reply);
     else if (c == "login")
         loginReply(reply);
+    else if (c == "coins")
+        coinsReply(reply);
+    else if (c == "coinsupdate")
+        coinsUpdateReply(reply);
 }
 
 void LeaderboardScene::showStatus(const std::string& text, eng::Color3B color)

@@ -20,6 +20,8 @@
 //   LeaderboardScene_submit.cpp   the submission screen and its buttons, the login replies
 //   LeaderboardScene_scores.cpp   score requests, background work, backup payload,
 //                                 restore and the score replies
+//   LeaderboardScene_store.cpp    the coin store (UIType 1) and its replies
+//   LeaderboardScene_challenges.cpp  the challenge screen (UIType 2)
 #pragma once
 
 #include "engine/Button.h"
@@ -46,9 +48,9 @@ class LeaderboardScene : public GraphicsBase,
 public:
     // Which screen the next create() builds: 0 leaderboard, 1 coin store,
     // 2 challenges, 3 none (background instance).
-    static int UIType;
-    static bool bRichest;      // a sixth tab "Richest"; nothing sets it
-    static int conversionRate; // credits per coin
+    static thread_local int UIType;         // run state (app/RunState.h), as are the next two
+    static thread_local bool bRichest;      // a sixth tab "Richest"; nothing sets it
+    static thread_local int conversionRate; // credits per coin
     static const char* const pref;
     static const char* const fontName;
     static constexpr const char* kTextFont = "Arial Bold";
@@ -74,6 +76,8 @@ public:
     std::vector<eng::RefPtr<eng::Node>> getListLayer(int id);
     std::vector<eng::RefPtr<eng::Node>> getSubmitLayer();
     void closeCallback(eng::Ref* sender);
+    // The back key closes the dialog on top, or else the screen.
+    void onKeyReleased(eng::KeyCode key) override;
     void submitScoreCallback(eng::Ref*) { tabPressed(kSubmit); }
     void todayCallback(eng::Ref*) { tabPressed(kToday); }
     void weekCallback(eng::Ref*) { tabPressed(kWeek); }
@@ -145,6 +149,32 @@ public:
                                       eng::ImageButton::Callback callback, const std::string& text,
                                       int tag, std::vector<eng::RefPtr<eng::Node>>* list = nullptr);
 
+    // --- coin store (UIType 1) ---
+    // Tags of its buttons; pending actions and request ops of an exchange.
+    static constexpr int kStoreLoginTag = 0, kStoreLogoutTag = 1, kCashOutTag = 2, kCashInTag = 3;
+    static constexpr int kCashOut = 1, kCashIn = 2;
+    static constexpr int kCashOutOp = 3, kCashInOp = 2;
+    void getCoinStoreLayer(const std::string& scoreText);
+    void coinStoreCallback(eng::Ref* sender); // Login/Logout, Cash Out, Cash In
+    static void getCoins(const std::string& pid);
+    // `amount` is the checked whole number, written in decimal.
+    static void updateCredits(const std::string& pid, const std::string& amount, int op);
+    // After a login from the store: fetches that player's coins.
+    void coinStoreLoggedIn();
+    int getStoreCoins() const { return storeCoins; }
+
+    // --- challenge screen (UIType 2) ---
+    static constexpr int kGlobal = 0;
+    void getChallengeLayer(const std::string& scoreText);
+    void showScreen1(int id);
+    std::vector<eng::RefPtr<eng::Node>> getGlobalLayer();
+    void globalCallback(eng::Ref*) { tabPressed(0); }
+    void oneOnoneCallback(eng::Ref*) { tabPressed(1); }
+    void MyChallengeCallback(eng::Ref*) { tabPressed(2); }
+    void IChallengedCallback(eng::Ref*) { tabPressed(3); }
+    // "50 Games": posts the score with the stored name, city and country.
+    void challengePostCallback(eng::Ref* sender);
+
     void setBackgroundMode(bool on) { backgroundMode = on; }
     bool isBackgroundMode() const { return backgroundMode; }
     bool isObservingReplies() const { return observing_; }
@@ -165,6 +195,13 @@ private:
         eng::Label* rankLabel = nullptr;
         eng::Label* loadingLabel = nullptr;
         std::vector<eng::RefPtr<score>> rows;
+        // A red line in place of "Loading info...".
+        void showError(const std::string& text) const
+        {
+            if (!loadingLabel) return;
+            loadingLabel->setColor(eng::Color3B::red());
+            loadingLabel->setString(text);
+        }
     };
 
     void tabPressed(int id);
@@ -173,9 +210,12 @@ private:
     void send(const std::string& command, const std::string& path, const std::string& body);
     bool takeOutstanding(const std::string& command);
     void stopWhenSettled();
+    // Does `action` (a pending-action value) now for a logged-in player,
+    // else opens the login dialog and does it after a successful login.
+    void actForPlayer(int action);
+    void runAction(int action);
     void showStatus(const std::string& text, eng::Color3B color);
     void showMyScore(const std::string& format, const std::string& value);
-    eng::Label* makeButtonLabel(float x, float y, float w, float h, const std::string& text);
     ListScreen* listOf(const eng::TableView* table);
     void uploadScore();
 
@@ -187,6 +227,14 @@ private:
     void listReply(const ServerReply& reply);
     void profileReply(const ServerReply& reply);
     void loginReply(const ServerReply& reply);
+    // The coin store and the challenge screen act only on replies to what
+    // they sent (the background instance's uploads reach them too).
+    bool ignoresReply(const std::string& command) const;
+    void coinsReply(const ServerReply& reply);
+    void coinsUpdateReply(const ServerReply& reply);
+    // The amount box's text as a whole number; 0 unless it is all digits.
+    int amountInBox() const;
+    void showStoreBalances();
 
     // --- fields ---
     std::map<int, std::vector<eng::RefPtr<eng::Node>>> screenItems;
@@ -209,11 +257,24 @@ private:
     eng::Label* loginLabel = nullptr;
     eng::Label* myScoreLabel = nullptr;
     std::map<int, ListScreen> lists;
-    std::deque<int> listsAsked; // tabs waiting for their list, in the order they asked
+    // Tabs waiting for their list, by command, in the order they asked.
+    std::map<std::string, std::deque<int>> listsAsked;
 
     bool observing_ = false;
     // Requests sent and not answered yet, by command; the background
     // instance stops observing only when none is left.
     std::map<std::string, int> outstanding_;
     bool exchangeDone_ = false; // the background exchange has ended
+
+    // --- coin store ---
+    int storeCoins = 0;   // the server's balance as last fetched
+    int coinAmount = 0;   // coins moved by the exchange in flight
+    int creditAmount = 0; // credits moved by it
+    eng::Label* totalCoinsLabel = nullptr;
+    eng::Label* gameCreditsLabel = nullptr;
+    int exchangeInFlight_ = 0; // kCashOut or kCashIn until its reply; 0 when none
+    // --- challenge screen ---
+    bool challengeFrame_ = false; // screen 0 is Global, not Submit
+    eng::Label* challengeScoreLabels[3] = {};
+    eng::Label* challengeRankLabels[3] = {};
 };

@@ -7,6 +7,7 @@
 #include "host/JSONX.h"
 #include "host/javaInvoke.h"
 #include "online/OnlineText.h"
+#include "online/OnlineWidgets.h"
 
 #include <rapidjson/document.h>
 
@@ -30,7 +31,7 @@ std::string entryText(const rapidjson::Value& entry, const char* name, size_t ma
 {
     auto it = entry.FindMember(name);
     if (it == entry.MemberEnd() || !it->value.IsString()) return {};
-    return OnlineText::clean(std::string(it->value.GetString(), it->value.GetStringLength()),
+    return online::plainText(std::string(it->value.GetString(), it->value.GetStringLength()),
                              maxChars);
 }
 
@@ -110,7 +111,7 @@ std::vector<eng::RefPtr<eng::Node>> LeaderboardScene::getListLayer(int id)
         W / 2 + 195, H - 240, [this](eng::Ref* s) { closeCallback(s); }, "Close", 0, &items));
 
     const gameData* data = gameData::getData();
-    listsAsked.push_back(id);
+    listsAsked[id == kRichest ? "richest" : "topscores"].push_back(id);
     switch (id) {
     case kToday:
         getTopScorer(gameData::gameName, 10, 0, "daily", data->devid, 1);
@@ -189,7 +190,9 @@ eng::RefPtr<eng::TableViewCell> LeaderboardScene::tableCellAtIndex(eng::TableVie
     text(rank, eng::Size(), 1, 20);
     text(formatted("%.0f", row.value), eng::Size(240, 65), 0, 170);
     text(row.name, eng::Size(200, 65), 0, 350);
-    text(row.city + " / " + row.country, eng::Size(300, 65), 0, 610);
+    // A player who gave no place gets a blank column, not a lone " / ".
+    const bool noPlace = row.city.empty() && row.country.empty();
+    text(noPlace ? std::string() : row.city + " / " + row.country, eng::Size(300, 65), 0, 610);
     return cell;
 }
 
@@ -221,17 +224,15 @@ void LeaderboardScene::listReply(const ServerReply& reply)
 {
     takeOutstanding(reply.command);
     // The tab that asked first waits for this reply.
-    if (listsAsked.empty()) return;
-    const int id = listsAsked.front();
-    listsAsked.pop_front();
+    std::deque<int>& asked = listsAsked[reply.command];
+    if (asked.empty()) return;
+    const int id = asked.front();
+    asked.pop_front();
     auto found = lists.find(id);
     if (found == lists.end()) return;
     ListScreen& list = found->second;
     if (!reply.succeeded() || backgroundMode) {
-        if (!backgroundMode && list.loadingLabel) {
-            list.loadingLabel->setColor(eng::Color3B::red());
-            list.loadingLabel->setString("Error! while retrieving list");
-        }
+        if (!backgroundMode) list.showError("Error! while retrieving list");
         return;
     }
     rapidjson::Document doc;
@@ -255,7 +256,7 @@ void LeaderboardScene::listReply(const ServerReply& reply)
     // The reply replaces what the tab showed.
     list.rows = std::move(rows);
     if (list.table) list.table->reloadData();
-    const std::string rank = OnlineText::clean(ReplyBody(reply.data).text("rank"), 24);
+    const std::string rank = online::plainText(ReplyBody(reply.data).text("rank"), 24);
     if (!rank.empty() && list.rankLabel) OnlineText::fit(list.rankLabel, "MY RANK: " + rank);
     if (list.loadingLabel) list.loadingLabel->setString("");
 }

@@ -14,6 +14,8 @@
 #include "host/JSONX.h"
 #include "host/base64.h"
 #include "host/javaInvoke.h"
+#include "online/OnlineText.h"
+#include "online/OnlineWidgets.h"
 
 #include <rapidjson/document.h>
 
@@ -214,7 +216,7 @@ void LeaderboardScene::devKeyReply(const ServerReply& reply)
 {
     takeOutstanding(reply.command);
     if (reply.succeeded()) {
-        const std::string devid = ReplyBody(reply.data).text("devid");
+        const std::string devid = online::plainText(ReplyBody(reply.data).text("devid"), 64);
         if (!devid.empty()) {
             gameData* data = gameData::getData();
             data->devid = devid;
@@ -228,11 +230,8 @@ void LeaderboardScene::devKeyReply(const ServerReply& reply)
             }
         }
     } else if (!backgroundMode) {
-        auto list = lists.find(currentScreen);
-        if (list != lists.end() && list->second.loadingLabel) {
-            list->second.loadingLabel->setColor(eng::Color3B::red());
-            list->second.loadingLabel->setString("Error in registering app");
-        }
+        if (auto list = lists.find(currentScreen); list != lists.end())
+            list->second.showError("Error in registering app");
         showStatus("Error in registering app", eng::Color3B::red());
     }
     if (backgroundMode) {
@@ -248,7 +247,8 @@ void LeaderboardScene::myRankReply(const ServerReply& reply)
         stopWhenSettled();
         return;
     }
-    const std::string rank = ReplyBody(reply.data).text("rank");
+    // The menu shows it: clean and short.
+    const std::string rank = online::plainText(ReplyBody(reply.data).text("rank"), 24);
     if (!rank.empty()) {
         notifications().postNotification("rankupdate", rank);
         uploadScore();

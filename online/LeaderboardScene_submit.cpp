@@ -9,6 +9,7 @@
 #include "engine/World.h"
 #include "online/LoginDialog.h"
 #include "online/OnlineText.h"
+#include "online/OnlineWidgets.h"
 
 #include <cstdlib>
 
@@ -139,14 +140,7 @@ void LeaderboardScene::loginCallback(eng::Ref* sender)
 void LeaderboardScene::syncCallback(eng::Ref* sender)
 {
     (void)sender;
-    if (dialogShown) return;
-    gameSound::playEffect("positive");
-    showStatus("", kGreen);
-    const std::string& pid = gameData::getData()->pid;
-    if (!pid.empty())
-        LoginDialog::getProfile(pid);
-    else
-        openLoginDialog(kSyncProfile);
+    actForPlayer(kSyncProfile);
 }
 
 void LeaderboardScene::submitCallback(eng::Ref* sender)
@@ -168,26 +162,47 @@ void LeaderboardScene::submitCallback(eng::Ref* sender)
 void LeaderboardScene::backupCallback(eng::Ref* sender)
 {
     (void)sender;
-    if (dialogShown) return;
-    gameSound::playEffect("positive");
-    showStatus("", kGreen);
-    if (!gameData::getData()->pid.empty())
-        uploadScore();
-    else
-        openLoginDialog(kBackupScore);
+    actForPlayer(kBackupScore);
 }
 
 void LeaderboardScene::restoreCallback(eng::Ref* sender)
 {
     (void)sender;
+    actForPlayer(kRestoreScore);
+}
+
+void LeaderboardScene::actForPlayer(int action)
+{
     if (dialogShown) return;
     gameSound::playEffect("positive");
     showStatus("", kGreen);
-    const std::string& pid = gameData::getData()->pid;
-    if (!pid.empty())
-        restoreScore(gameData::gameName, pid);
+    if (gameData::getData()->pid.empty())
+        openLoginDialog(action);
     else
-        openLoginDialog(kRestoreScore);
+        runAction(action);
+}
+
+void LeaderboardScene::runAction(int action)
+{
+    const std::string& pid = gameData::getData()->pid;
+    switch (action) {
+    case kSyncProfile:
+        showStatus("", kGreen);
+        LoginDialog::getProfile(pid);
+        break;
+    case kRestoreScore:
+        restoreScore(gameData::gameName, pid);
+        break;
+    case kBackupScore:
+        uploadScore();
+        break;
+    case kStoreLogin:
+        if (loginButton) loginButton->setTag(1);
+        coinStoreLoggedIn();
+        break;
+    default:
+        break;
+    }
 }
 
 // --- replies ---
@@ -201,9 +216,9 @@ void LeaderboardScene::profileReply(const ServerReply& reply)
     }
     const ReplyBody body(reply.data);
     gameData* data = gameData::getData();
-    data->city = OnlineText::clean(body.text("city"), kPlaceChars);
-    data->country = OnlineText::clean(body.text("cont"), kPlaceChars);
-    data->name = OnlineText::clean(body.text("name"), kNameChars);
+    data->city = online::plainText(body.text("city"), kPlaceChars);
+    data->country = online::plainText(body.text("cont"), kPlaceChars);
+    data->name = online::plainText(body.text("name"), kNameChars);
     data->save();
     OnlineText::fill(nameBox, data->name);
     OnlineText::fill(cityBox, data->city);
@@ -225,7 +240,7 @@ void LeaderboardScene::loginReply(const ServerReply& reply)
         return;
     }
     const ReplyBody body(reply.data);
-    const std::string pid = OnlineText::clean(body.text("pid"), 64);
+    const std::string pid = online::plainText(body.text("pid"), 64);
     if (body.text("valid") != "yes" || pid.empty()) {
         notifications().postNotification("updateloginerror",
                                          std::string("username or password incorrect!"));
@@ -238,21 +253,5 @@ void LeaderboardScene::loginReply(const ServerReply& reply)
     notifications().postNotification("enabledisbalelead", std::string("1"));
     if (LoginDialog* dialog = loginDialog.get()) dialog->closeDialog();
     loginDialog = eng::WeakPtr<LoginDialog>();
-    switch (pendingAction) {
-    case kSyncProfile:
-        showStatus("", kGreen);
-        LoginDialog::getProfile(data->pid);
-        break;
-    case kRestoreScore:
-        restoreScore(gameData::gameName, data->pid);
-        break;
-    case kBackupScore:
-        uploadScore();
-        break;
-    case kStoreLogin:
-        if (loginButton) loginButton->setTag(1);
-        break;
-    default:
-        break;
-    }
+    runAction(pendingAction); // it keeps its value afterwards
 }

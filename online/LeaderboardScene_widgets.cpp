@@ -3,6 +3,9 @@
 // top-left ones (GraphicsBase), except the edit boxes' engine positions.
 #include "online/LeaderboardScene.h"
 
+#include "online/OnlineEditBox.h"
+#include "online/OnlineWidgets.h"
+
 namespace {
 
 std::string picture(const char* name)
@@ -24,45 +27,18 @@ eng::Label* LeaderboardScene::addLabel1(float x, float y, const std::string& tex
 eng::NineSliceSprite* LeaderboardScene::addScaleGraphics(float x, float y, float w, float h,
                                                          const std::string& file, eng::Node* layer)
 {
-    eng::RefPtr<eng::NineSliceSprite> sprite = eng::NineSliceSprite::create(file);
-    if (!sprite) return nullptr;
-    sprite->setPreferredSize(eng::Size(w, h));
-    sprite->setScaleX(scaleX);
-    sprite->setScaleY(scaleY);
-    sprite->setPosition(pictureCentre(x, y, eng::Size(w, h)));
-    addItem(sprite, layer);
-    return sprite.get();
+    return online::addScaleGraphics(*this, x, y, w, h, file, layer);
 }
 
 eng::EditBox* LeaderboardScene::addEditControl(float x, float y, const std::string& placeholder,
                                                float size, int maxLength)
 {
     eng::RefPtr<eng::EditBox> box =
-        eng::EditBox::create(eng::Size(570, 103), picture("editbox1.png"));
+        OnlineEditBox::make(eng::Size(570, 103), picture("editbox1.png"), eng::Vec2(x, y),
+                            placeholder, size, maxLength, this);
     if (!box) return nullptr;
-    box->setPosition(eng::Vec2(x, y));
-    box->setFont(kTextFont, size);
-    box->setFontColor(eng::Color3B::black());
-    box->setPlaceHolder(placeholder);
-    box->setPlaceholderFont(kTextFont, size * 0.75f);
-    box->setPlaceholderFontColor(eng::Color3B::black());
-    box->setMaxLength(maxLength);
-    box->setReturnType(eng::EditBox::ReturnType::Done);
-    box->setInputFlag(eng::EditBox::InputFlag::InitialCapsSentence);
-    box->setDelegate(this);
     addChild(box, zCounter++);
     return box.get();
-}
-
-eng::Label* LeaderboardScene::makeButtonLabel(float x, float y, float w, float h,
-                                              const std::string& text)
-{
-    eng::RefPtr<eng::Label> label =
-        eng::Label::createWithSystemFont(text, kTextFont, fontSize, eng::Size(w, h), 1, 1);
-    if (!label) return nullptr;
-    label->setColor(eng::Color3B::black());
-    addLabel(x, y, label);
-    return label.get();
 }
 
 eng::ImageButton* LeaderboardScene::addLabelButton(float x, float y,
@@ -71,9 +47,8 @@ eng::ImageButton* LeaderboardScene::addLabelButton(float x, float y,
                                                    std::vector<eng::RefPtr<eng::Node>>* list)
 {
     (void)tag; // callers tag the button themselves
-    eng::ImageButton* button = addButton(x, y, picture("button1.png"), picture("buttonfocus1.png"),
-                                         picture("buttondisabled1.png"), std::move(callback));
-    lastButtonLabel = makeButtonLabel(x + 80, y + 42, 160, 85, text);
+    eng::ImageButton* button = online::addLabelButton(*this, pref, x, y, std::move(callback), text,
+                                                      fontSize, nullptr, &lastButtonLabel);
     if (list && lastButtonLabel) list->push_back(eng::RefPtr<eng::Node>(lastButtonLabel));
     return button;
 }
@@ -87,7 +62,8 @@ eng::ImageButton* LeaderboardScene::addLabelButton2(float x, float y,
     eng::ImageButton* button = addButton(x, y, picture("button1.png"), picture("buttonfocus1.png"),
                                          picture("buttondisabled1.png"), std::move(callback));
     if (button) button->setScale(1.5f);
-    lastButtonLabel = makeButtonLabel(x + 73, y + 42, 220, 85, text);
+    lastButtonLabel = online::addBoxLabel(*this, x + 73, y + 42, text, fontSize, eng::Size(220, 85),
+                                          1, 1, eng::Color3B::black());
     if (list && lastButtonLabel) list->push_back(eng::RefPtr<eng::Node>(lastButtonLabel));
     return button;
 }
@@ -98,10 +74,5 @@ eng::ImageButton* LeaderboardScene::addLabelButton1(float x, float y, float w, f
                                                     std::vector<eng::RefPtr<eng::Node>>* list)
 {
     (void)tag;
-    const std::string chosen = picture("button1.png");
-    eng::ImageButton* button =
-        addButton(x, y, picture("button3.png"), chosen, chosen, std::move(callback));
-    eng::Label* label = makeButtonLabel(x + w / 2, y + h / 2, w, h * 1.5f, text);
-    if (list && label) list->push_back(eng::RefPtr<eng::Node>(label));
-    return button;
+    return online::addTabButton(*this, pref, x, y, w, h, std::move(callback), text, fontSize, list);
 }

@@ -5,7 +5,9 @@
 #include "app/gameSound.h"
 #include "engine/World.h"
 #include "online/LeaderboardScene.h"
+#include "online/OnlineEditBox.h"
 #include "online/OnlineText.h"
+#include "online/OnlineWidgets.h"
 
 #include <cmath>
 
@@ -17,17 +19,6 @@ namespace {
 eng::NotificationCenter& notifications()
 {
     return eng::World::current()->notifications();
-}
-
-// True when `owner` still has a dialog over it besides `leaving`.
-bool hasOtherDialog(const GraphicsBase* owner, const eng::Node* leaving)
-{
-    for (const eng::RefPtr<eng::Node>& child : owner->getChildren()) {
-        if (child.get() == leaving) continue;
-        const auto* layer = dynamic_cast<const GraphicsBase*>(child.get());
-        if (layer && layer->parentLayer == owner) return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -80,7 +71,7 @@ GraphicsBase* LoginDialog::owner() const
 
 void LoginDialog::updaeLoginError(const eng::NotificationCenter::Object& message)
 {
-    if (statusLabel && message) OnlineText::fit(statusLabel, OnlineText::clean(*message, 200));
+    if (statusLabel && message) OnlineText::fit(statusLabel, online::plainText(*message, 200));
 }
 
 void LoginDialog::enableDisable(const eng::NotificationCenter::Object& flag)
@@ -125,6 +116,18 @@ void LoginDialog::closeCallback(eng::Ref* sender)
     closeDialog();
 }
 
+bool LoginDialog::closeTopmost(GraphicsBase& owner)
+{
+    const auto& children = owner.getChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        auto* dialog = dynamic_cast<LoginDialog*>(it->get());
+        if (!dialog || dialog->closed || dialog->owner() != &owner) continue;
+        dialog->closeCallback(dialog);
+        return true;
+    }
+    return false;
+}
+
 void LoginDialog::closeDialog()
 {
     if (closed) return;
@@ -136,7 +139,7 @@ void LoginDialog::closeDialog()
     stopListening();
     GraphicsBase* screen = owner();
     closed = true;
-    if (screen) screen->dialogShown = hasOtherDialog(screen, this);
+    if (screen) screen->dialogShown = screen->hasDialogBesides(this);
     removeFromParent();
 }
 
@@ -152,17 +155,9 @@ eng::EditBox* LoginDialog::addEditControl(float x, float y, const std::string& p
 {
     (void)size;
     eng::RefPtr<eng::EditBox> box =
-        eng::EditBox::create(eng::Size(375, 55), std::string(pref) + "editbox1.png");
+        OnlineEditBox::make(eng::Size(375, 55), std::string(pref) + "editbox1.png", eng::Vec2(x, y),
+                            placeholder, std::floor(U * 0.5f), maxLength, this);
     if (!box) return nullptr;
-    const float textSize = std::floor(U * 0.5f);
-    box->setPosition(eng::Vec2(x, y));
-    box->setFont(kTextFont, textSize);
-    box->setFontColor(eng::Color3B::black());
-    box->setPlaceHolder(placeholder);
-    box->setPlaceholderFont(kTextFont, textSize * 0.75f);
-    box->setPlaceholderFontColor(eng::Color3B::black());
-    box->setMaxLength(maxLength);
-    box->setReturnType(eng::EditBox::ReturnType::Done);
     // Names read best capitalised; account fields must reach the server as typed.
     switch (kind) {
     case BoxKind::Words:
@@ -179,7 +174,6 @@ eng::EditBox* LoginDialog::addEditControl(float x, float y, const std::string& p
         box->setInputFlag(eng::EditBox::InputFlag::Password);
         break;
     }
-    box->setDelegate(this);
     addChild(box, zCounter++);
     return box.get();
 }

@@ -33,6 +33,7 @@
 #include "host/ReplyEnvelope.h"
 #include "ui/GraphicsBase.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,9 @@ public:
     void signupCallback(eng::Ref* sender);
     void forgotPwdCallback(eng::Ref* sender);
     void closeCallback(eng::Ref* sender); // "Close": plays "negative", then closeDialog()
+    // For the owner's back key: closes the account dialog drawn on top of
+    // `owner`, as its Close does; false when none is open.
+    static bool closeTopmost(GraphicsBase& owner);
     // Closes the dialog: posts what closing posts, stops listening, clears
     // the owner's dialog flag (unless another of its dialogs stays open) and
     // removes the dialog. Safe to call twice.
@@ -128,6 +132,9 @@ private:
     void stopListening();
     void setOwnerBackground(bool on);
     void openOverOwner(const eng::RefPtr<LoginDialog>& dialog);
+    // Sign-up and password recovery: a new dialog over the owner, this one
+    // no longer listening.
+    void openNested(const std::function<void(LoginDialog&)>& build);
     static std::string boxText(const eng::EditBox* box);
 
     // Reply branches.

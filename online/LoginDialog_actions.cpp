@@ -15,6 +15,7 @@
 #include "host/base64.h"
 #include "host/javaInvoke.h"
 #include "online/OnlineText.h"
+#include "online/OnlineWidgets.h"
 
 namespace {
 
@@ -72,7 +73,6 @@ void LoginDialog::loginCallback(eng::Ref* sender)
     case kProfile:
         if (boxText(passwordBox).empty() || boxText(emailBox).empty()) {
             // An empty password or e-mail address would blank the account.
-            mode = kProfile;
             showStatus("Enter password and emailid", eng::Color3B::red());
             break;
         }
@@ -105,25 +105,24 @@ void LoginDialog::editprofileCallback(eng::Ref* sender)
 void LoginDialog::signupCallback(eng::Ref* sender)
 {
     (void)sender;
-    gameSound::playEffect("positive");
-    if (!owner()) return;
-    stopListening();
-    eng::RefPtr<LoginDialog> dialog = create();
-    if (!dialog) return;
-    dialog->getSignupLayer();
-    openOverOwner(dialog);
+    openNested([](LoginDialog& d) { d.getSignupLayer(); });
 }
 
 void LoginDialog::forgotPwdCallback(eng::Ref* sender)
 {
     (void)sender;
+    openNested([](LoginDialog& d) { d.getForgotPasswordLayer(); });
+}
+
+void LoginDialog::openNested(const std::function<void(LoginDialog&)>& build)
+{
     gameSound::playEffect("positive");
     if (!owner()) return;
     stopListening();
-    eng::RefPtr<LoginDialog> dialog = create();
-    if (!dialog) return;
-    dialog->getForgotPasswordLayer();
-    openOverOwner(dialog);
+    if (eng::RefPtr<LoginDialog> dialog = create()) {
+        build(*dialog);
+        openOverOwner(dialog);
+    }
 }
 
 // --- requests ---
@@ -201,7 +200,7 @@ void LoginDialog::requestResponse(const eng::NotificationCenter::Object& envelop
         if (reply.succeeded())
             showStatus("Account created successfully!", kGreen);
         else
-            showStatus("Error - " + OnlineText::clean(reply.error, 120), eng::Color3B::red());
+            showStatus("Error - " + online::plainText(reply.error, 120), eng::Color3B::red());
     } else if (reply.command == "profile") {
         profileReply(reply);
     } else if (reply.command == "updateprofile") {
@@ -215,7 +214,7 @@ void LoginDialog::requestResponse(const eng::NotificationCenter::Object& envelop
 void LoginDialog::loginReply(const ServerReply& reply)
 {
     const ReplyBody body(reply.data);
-    const std::string pid = OnlineText::clean(body.text("pid"), 64);
+    const std::string pid = online::plainText(body.text("pid"), 64);
     const bool valid = reply.succeeded() && body.text("valid") == "yes" && !pid.empty();
     if (!valid) {
         if (!reply.succeeded())
@@ -244,10 +243,10 @@ void LoginDialog::loginReply(const ServerReply& reply)
     }
     stopListening();
     setOwnerBackground(false);
-    eng::RefPtr<LoginDialog> profile = create();
-    if (!profile) return;
-    profile->getEditProfileLayer(pid, boxText(passwordBox));
-    openOverOwner(profile);
+    if (eng::RefPtr<LoginDialog> profile = create()) {
+        profile->getEditProfileLayer(pid, boxText(passwordBox));
+        openOverOwner(profile);
+    }
 }
 
 void LoginDialog::profileReply(const ServerReply& reply)

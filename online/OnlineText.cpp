@@ -3,20 +3,9 @@
 #include "engine/EditBox.h"
 #include "engine/FontMetrics.h"
 #include "engine/Label.h"
+#include "online/OnlineWidgets.h"
 
 namespace OnlineText {
-
-std::string clean(const std::string& text, size_t maxChars)
-{
-    std::u32string chars = eng::utf8Decode(text);
-    std::u32string kept;
-    for (char32_t cp : chars) {
-        if (kept.size() >= maxChars) break;
-        if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) continue;
-        kept.push_back(cp);
-    }
-    return eng::utf8Encode(kept);
-}
 
 namespace {
 
@@ -57,7 +46,7 @@ void fill(eng::EditBox* box, const std::string& text)
 {
     if (!box) return;
     const int max = box->getMaxLength();
-    box->setText(clean(text, max > 0 ? static_cast<size_t>(max) : std::string::npos));
+    box->setText(online::plainText(text, max > 0 ? static_cast<size_t>(max) : std::string::npos));
 }
 
 } // namespace OnlineText

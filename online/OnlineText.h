@@ -1,5 +1,5 @@
-// Texts that come from the game server, made safe to show, and the fitting
-// of a text into the box of the label or edit box it goes into.
+// The fitting of a text from the game server into the label or edit box it
+// goes into (online::plainText makes it safe to show first).
 #pragma once
 
 #include <cstddef>
@@ -11,10 +11,6 @@ class EditBox;
 } // namespace eng
 
 namespace OnlineText {
-
-// Valid UTF-8 with no control characters: broken sequences, overlong forms
-// and control bytes are dropped; at most maxChars characters are kept.
-std::string clean(const std::string& text, size_t maxChars);
 
 // Sets the label's text, cut short with "..." where it would not fit: no
 // line wider than the label's box, at most maxLines lines (0: as many as

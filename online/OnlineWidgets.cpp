@@ -91,6 +91,16 @@ void setVisible(const ItemList& items, bool visible)
         if (node) node->setVisible(visible);
 }
 
+void fitOnOneLine(eng::Label* label, float minSize)
+{
+    if (!label) return;
+    float size = label->style().size;
+    while (label->lines().size() > 1 && size * 0.9f >= minSize) {
+        size *= 0.9f;
+        label->setFontSize(size);
+    }
+}
+
 std::string plainText(const std::string& raw, size_t maxChars)
 {
     std::u32string chars = eng::utf8Decode(raw);

@@ -1,7 +1,7 @@
-// Building blocks that the online screens share (support forum, coin store,
-// challenges): their stretched pictures, their label buttons and tab
-// buttons, and the cleaning of every text that comes from the server before
-// it is shown or kept.
+// Building blocks that the online screens share (support forum, leaderboard,
+// coin store, challenges): their stretched pictures, their label buttons and
+// tab buttons, captions fitted onto one line, and the cleaning of every text
+// that comes from the server before it is shown or kept.
 //
 // Positions are the top-left coordinates of GraphicsBase; every text is
 // drawn in "Arial Bold".
@@ -51,6 +51,10 @@ eng::ImageButton* addTabButton(GraphicsBase& base, const std::string& pref, floa
 void setTabCurrent(eng::ImageButton* tab, const std::string& pref, bool current);
 
 void setVisible(const ItemList& items, bool visible);
+
+// Shrinks a label's font, a tenth at a time down to `minSize`, until its
+// text stands on one line of its box (a button caption that would wrap).
+void fitOnOneLine(eng::Label* label, float minSize);
 
 // A text from the server as it may be shown: valid UTF-8 (broken bytes
 // dropped), control characters removed (line breaks become spaces), at most

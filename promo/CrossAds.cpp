@@ -11,7 +11,6 @@
 
 #include <cmath>
 
-int CrossAds::orientation = 0;
 
 namespace {
 

@@ -17,7 +17,7 @@ class CrossAds : public GraphicsBase {
 public:
     // 0: the portrait layout; any other value the landscape one. Nothing in
     // the game changes it.
-    static int orientation;
+    static thread_local int orientation;
 
     static eng::RefPtr<CrossAds> create();
     // A new scene holding CrossAds::create().

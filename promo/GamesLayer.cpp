@@ -8,7 +8,6 @@
 #include <cstdio>
 
 const char* const GamesLayer::pref = "games/";
-bool GamesLayer::bExitAd = false;
 
 namespace {
 constexpr float kIconScale = 1.6f;

@@ -19,7 +19,7 @@ class GamesLayer : public GraphicsBase,
                    public eng::TableViewDelegate {
 public:
     static const char* const pref; // "games/": the list's own pictures
-    static bool bExitAd;           // exit mode, read when the list is closed
+    static thread_local bool bExitAd;           // exit mode, read when the list is closed
 
     static eng::RefPtr<GamesLayer> create();
     // A new scene holding GamesLayer::create(), in the mode bExitAd holds.

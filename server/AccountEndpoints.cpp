@@ -123,12 +123,13 @@ Reply handlePasswordReset(Call& call)
     Service& service = call.service;
     const std::string temporary = newCode(kTemporaryPasswordLength);
     const std::string hash = hashPassword(temporary);
-    std::string uid;
+    std::string uid, storedEmail;
     Reply reply = service.transact(true, call.info, [&](SqlSession& db) {
         const SqlRows rows =
-            db.run("SELECT pid, uid FROM accounts WHERE email = ?", {emailValue(email)});
+            db.run("SELECT pid, uid, email FROM accounts WHERE email = ?", {emailValue(email)});
         if (rows.empty()) return Reply::failure("No account has that e-mail address");
         uid = rows[0].text(1);
+        storedEmail = rows[0].text(2);
         db.run("UPDATE accounts SET temp_hash = ?, temp_expires = ? WHERE pid = ?",
                {hash, service.now() + kTemporaryPasswordSeconds, rows[0].text(0)});
         return Reply::success();
@@ -139,7 +140,7 @@ Reply handlePasswordReset(Call& call)
                              "\r\n\r\nIt works once, for 24 hours, and then stays your password: "
                              "log in with it and choose a new one in your profile.\r\n"
                              "Your old password keeps working until you use this one.\r\n";
-    if (!writeMail(service.settings().outboxDir, email, "Your temporary password", text))
+    if (!writeMail(service.settings().outboxDir, storedEmail, "Your temporary password", text))
         return Reply::failure("The password mail could not be sent; please try again later", 500);
     return reply;
 }

@@ -5,6 +5,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -82,6 +84,11 @@ void HttpFront::installHandlers()
     http_->set_keep_alive_max_count(1000);
     http_->set_keep_alive_timeout(5);
     http_->set_read_timeout(10, 0);
+    http_->set_tcp_nodelay(true);
+    http_->set_socket_options([this](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listenSocket_ = sock;
+    });
     http_->set_write_timeout(10, 0);
 
     http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
@@ -149,16 +156,25 @@ int HttpFront::bind(std::string& error)
         error = "cannot listen on " + options_.host + ":" + std::to_string(options_.port);
         return -1;
     }
+    // The library listens with a short queue of new connections; a burst
+    // of clients connecting at once would wait for their connect to be
+    // tried again. Listening again on the same socket lengthens the queue.
+    if (listenSocket_ >= 0) ::listen(listenSocket_, SOMAXCONN);
     return port;
 }
 
 bool HttpFront::run()
 {
-    return http_->listen_after_bind();
+    const bool served = http_->listen_after_bind();
+    finished_ = true;
+    return served;
 }
 
 void HttpFront::stop()
 {
+    // A stop asked for before the serving loop runs would be lost.
+    while (!http_->is_running() && !finished_)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     http_->stop();
 }
 

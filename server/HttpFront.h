@@ -6,6 +6,7 @@
 #include "server/Options.h"
 #include "server/Service.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,8 @@ private:
     Options options_;
     std::string credential_;
     std::unique_ptr<httplib::Server> http_;
+    std::atomic<bool> finished_{false};
+    int listenSocket_ = -1;
 };
 
 } // namespace server

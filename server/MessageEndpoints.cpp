@@ -20,6 +20,7 @@ Reply handleMessages(Call& call)
     const std::string game = gameMember(call.body);
     const std::int64_t type = call.body.integer("type", kForum, kFeedback);
     const std::int64_t thid = call.body.integer("thid", 0, kMaxThread);
+    call.body.integer("pid", 0, kMaxThread); // the game always sends 0
     const std::int64_t index = call.body.integer("index", 0, 1000000000);
     const std::int64_t count = call.body.integer("count", 1, kMaxPage);
     // Feedback is for the support team only.

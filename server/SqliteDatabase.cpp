@@ -5,8 +5,12 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
+#include <mutex>
 
 namespace server {
 
@@ -25,7 +29,11 @@ SqlError errorOf(sqlite3* db, int code)
 
 class SqliteSession : public SqlSession {
 public:
-    explicit SqliteSession(const std::string& path)
+    // `writers` is shared by the sessions of one database: writers of this
+    // process queue on it instead of polling SQLite's lock, which would
+    // leave a writer asleep for tens of milliseconds. Other processes on
+    // the same file still meet the busy timeout.
+    SqliteSession(const std::string& path, std::mutex& writers) : writers_(writers)
     {
         const int code = sqlite3_open_v2(
             path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -86,11 +94,25 @@ public:
         return rows;
     }
 
-    void begin(bool write) override { exec(write ? "BEGIN IMMEDIATE" : "BEGIN"); }
-    void commit() override { exec("COMMIT"); }
+    void begin(bool write) override
+    {
+        if (write) writing_ = std::unique_lock(writers_);
+        try {
+            exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
+        } catch (...) {
+            if (writing_.owns_lock()) writing_.unlock();
+            throw;
+        }
+    }
+    void commit() override
+    {
+        exec("COMMIT");
+        if (writing_.owns_lock()) writing_.unlock();
+    }
     void rollback() noexcept override
     {
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (writing_.owns_lock()) writing_.unlock();
     }
     bool healthy() const override { return db_ != nullptr; }
 
@@ -129,6 +151,8 @@ private:
 
     sqlite3* db_ = nullptr;
     std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
+    std::mutex& writers_;
+    std::unique_lock<std::mutex> writing_;
 };
 
 class SqliteDatabase : public Database {
@@ -137,7 +161,7 @@ public:
 
     std::unique_ptr<SqlSession> connect() override
     {
-        return std::make_unique<SqliteSession>(path_);
+        return std::make_unique<SqliteSession>(path_, writers_);
     }
 
     void createSchema(SqlSession& session) override
@@ -159,6 +183,7 @@ public:
 
 private:
     std::string path_;
+    std::mutex writers_;
 };
 
 } // namespace
@@ -168,6 +193,10 @@ std::unique_ptr<Database> openSqliteDatabase(const std::string& path)
     const auto parent = std::filesystem::path(path).parent_path();
     std::error_code ec;
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    // The file holds password hashes and player ids: its owner's alone
+    // (SQLite gives its journal files the same mode).
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
     return std::make_unique<SqliteDatabase>(path);
 }
 

@@ -17,8 +17,13 @@ packages=(
   # The sound tests decode every MP3 with sox.
   sox libsox-fmt-mp3
   python3
+  # The desktop host speaks, notifies and opens web pages with these.
+  espeak-ng libnotify-bin xdg-utils
   # The online tests' stand-in host speaks HTTP to a server on loopback.
   libcpp-httplib-dev
+  # The game server: SQLite and PostgreSQL, Argon2id passwords, HTTPS (and
+  # openssl to make a certificate in its tests).
+  libpq-dev postgresql libsodium-dev libssl-dev openssl
 )
 # Only for assets/make-assets.sh (the generated files are committed).
 asset_packages=(lame librsvg2-bin libcairo2-dev)

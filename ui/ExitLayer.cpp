@@ -15,17 +15,6 @@ eng::NotificationCenter& notifications()
     return eng::World::current()->notifications();
 }
 
-// True when `parent` still has a dialog over it besides `leaving`.
-bool hasOtherDialog(const GraphicsBase* parent, const eng::Node* leaving)
-{
-    for (const eng::RefPtr<eng::Node>& child : parent->getChildren()) {
-        if (child.get() == leaving) continue;
-        const auto* layer = dynamic_cast<const GraphicsBase*>(child.get());
-        if (layer && layer->parentLayer == parent) return true;
-    }
-    return false;
-}
-
 } // namespace
 
 eng::RefPtr<ExitLayer> ExitLayer::create()
@@ -81,7 +70,7 @@ void ExitLayer::closeDialog()
     notifications().removeObserver(this, "assigninappads");
     unscheduleAllCallbacks();
     GraphicsBase* parent = parentLayer;
-    if (parent) parent->dialogShown = hasOtherDialog(parent, this);
+    if (parent) parent->dialogShown = parent->hasDialogBesides(this);
     removeFromParent();
 }
 

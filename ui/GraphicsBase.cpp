@@ -171,6 +171,16 @@ void GraphicsBase::showDialogAtCenter(const eng::RefPtr<GraphicsBase>& dialog)
     addChild(dialog, static_cast<int>(getChildrenCount()) + 1);
 }
 
+bool GraphicsBase::hasDialogBesides(const eng::Node* leaving) const
+{
+    for (const eng::RefPtr<eng::Node>& child : getChildren()) {
+        if (child.get() == leaving) continue;
+        const auto* layer = dynamic_cast<const GraphicsBase*>(child.get());
+        if (layer && layer->parentLayer == this) return true;
+    }
+    return false;
+}
+
 eng::Label* GraphicsBase::messageBubble(const eng::RefPtr<eng::Label>& label, float duration,
                                         float rise)
 {

@@ -67,6 +67,9 @@ public:
     // Centres a dialog over this layer, marks this layer as covered and makes
     // it the dialog's parent layer.
     void showDialogAtCenter(const eng::RefPtr<GraphicsBase>& dialog);
+    // True while a dialog other than `leaving` is shown over this layer (a
+    // closing dialog keeps dialogShown set when another one stays open).
+    bool hasDialogBesides(const eng::Node* leaving) const;
 
     // Floating messages that rise and disappear: a text label rising dy + 50
     // over 3 s; a bitmap label rising dy over 1.4 s (Long: over 5 s).

@@ -200,11 +200,12 @@ TEST_F(LeaderboardListsTest, ListRepliesThatFailOrCarryOddEntries)
                 "{\"status\":\"success\",\"rank\":5,\"list\":[7,{\"name\":\"A\\u0000\\u0007na\","
                 "\"city\":3,\"cont\":\"Norway\",\"scr\":\"abc\"},{\"name\":\"Ola Nordmann "
                 "Nordmannsen-Ski\",\"city\":\"\xFF"
-                "Bergen\",\"cont\":\"NO\",\"scr\":1234567}]}");
+                "Bergen\",\"cont\":\"NO\",\"scr\":1234567},{\"name\":\"Cy\",\"scr\":\"5\"}]}");
     runner().step();
     const auto rows = shownRows(LeaderboardScene::kWeek);
-    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], "1. | 0 | Ana |  / Norway");
+    EXPECT_EQ(rows[2], "3. | 5 | Cy") << "no place at all leaves the column blank";
     // A name too wide for its column is cut short on one line.
     EXPECT_THAT(rows[1],
                 testing::MatchesRegex(R"(2\. \| 1234567 \| Ola Nord[a-z]*\.\.\. \| Bergen / NO)"));
@@ -221,4 +222,24 @@ TEST_F(LeaderboardListsTest, CloseLeavesTheScreenAndLateRepliesFindNobody)
     EXPECT_EQ(host->callsTo("showAds")[0].args, std::vector<std::string>{"1"});
     host->reply("topscores", listReply({"Ann"}, "1"));
     EXPECT_TRUE(board->rowsOf(LeaderboardScene::kToday).empty());
+}
+
+TEST_F(LeaderboardListsTest, TheRichestListIsMatchedByItsOwnCommand)
+{
+    LeaderboardScene::bRichest = true;
+    gameData::getData()->pid = "p-7";
+    board = openLeaderboard();
+    ASSERT_NE(board, nullptr);
+    tapButton("Today");
+    tapButton("Richest");
+    const auto asked = host->requestsOf("richest");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].path, "/users.svc/Rest/richest");
+    EXPECT_EQ(asked[0].body, R"({"pid":"p-7"})");
+    // The richest list answers first; Today's rows still go to Today.
+    host->reply("richest", listReply({"Rich"}, "1"));
+    host->reply("topscores", listReply({"Ann", "Bo"}, "2"));
+    EXPECT_EQ(shownRows(LeaderboardScene::kRichest),
+              (std::vector<std::string>{"1. | 900 | Rich | Oslo / NO"}));
+    EXPECT_EQ(board->rowsOf(LeaderboardScene::kToday).size(), 2u);
 }

@@ -278,8 +278,9 @@ TEST_F(BackgroundWorkTest, RankAndUploadThenTheInstanceStopsListening)
     EXPECT_EQ(asked[0].body,
               R"({"game":"qorlix","devID":"dev-1","asc":0,"ahead":2,"report":"all"})");
 
-    host->reply("myrank", R"({"status":"success","rank":"3/40"})");
-    EXPECT_EQ(ranks.posts, std::vector<eng::NotificationCenter::Object>{std::string("3/40")});
+    host->reply("myrank", R"({"status":"success","rank":"3/40\u0007"})");
+    EXPECT_EQ(ranks.posts, std::vector<eng::NotificationCenter::Object>{std::string("3/40")})
+        << "the menu gets the rank cleaned";
     const auto upload = host->requestsOf("backup");
     ASSERT_EQ(upload.size(), 1u);
     EXPECT_EQ(upload[0].json("scr"), "1234567");

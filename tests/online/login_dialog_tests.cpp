@@ -132,14 +132,14 @@ TEST_F(LoginDialogTest, SignupSendsEmptyOptionalFieldsAndClosingItShowsTheLoginB
     ASSERT_NE(login, nullptr);
     tapButton("Signup");
     ASSERT_EQ(dialogs().size(), 2u);
-    LoginDialog* signup = dialogs().back();
+    const eng::RefPtr<LoginDialog> signup(dialogs().back()); // read after it closed
     EXPECT_EQ(signup->getMode(), LoginDialog::kSignup);
     // The login dialog's own boxes are hidden under the sign-up dialog.
     EXPECT_NE(box("Enter Display Name"), nullptr);
     EXPECT_EQ(shownBoxes(login), 0);
 
     tapButton("New Account");
-    EXPECT_EQ(statusOf(signup), "Enter valid username and password");
+    EXPECT_EQ(statusOf(signup.get()), "Enter valid username and password");
     type("Enter User Name", "ann");
     type("Enter Password", "secret");
     tapButton("New Account");
@@ -151,11 +151,11 @@ TEST_F(LoginDialogTest, SignupSendsEmptyOptionalFieldsAndClosingItShowsTheLoginB
     EXPECT_EQ(sent[0].json("type"), "1");
 
     host->reply("account", R"({"status":"failed","error":"user name taken"})");
-    EXPECT_EQ(statusOf(signup), "Error - user name taken");
+    EXPECT_EQ(statusOf(signup.get()), "Error - user name taken");
     EXPECT_EQ(signup->getStatusLabel()->getColor(), eng::Color3B::red());
     tapButton("New Account");
     host->reply("account", R"({"status":"success"})");
-    EXPECT_EQ(statusOf(signup), "Account created successfully!");
+    EXPECT_EQ(statusOf(signup.get()), "Account created successfully!");
 
     // Closing the sign-up dialog leaves the login dialog open over the screen
     // (the test keeps the closed dialog to ask it whether it still listens).
@@ -314,6 +314,12 @@ TEST_F(ProfileTest, ModifyWaitsForTheProfileAndNeverBlanksTheAccount)
     tapButton("Modify");
     host->reply("updateprofile", R"({"status":"success"})");
     EXPECT_EQ(statusOf(profile), "Updated successfully!");
+    // The login the profile path checked counts: the screen offers Logout.
+    tapButton("Close");
+    tapButton("Close");
+    EXPECT_TRUE(dialogs().empty());
+    EXPECT_EQ(gameData::getData()->pid, "p-7");
+    EXPECT_TRUE(label("Logout"));
     // The password went out with the request and was never stored.
     EXPECT_EQ(store().getStringForKey("pwd", ""), "");
 }
@@ -410,4 +416,24 @@ TEST_F(LoginDialogTest, ALoginWithOwnRepliesStoresTheAccountItself)
     EXPECT_EQ(dialog->getParent(), nullptr);
     EXPECT_FALSE(dialog->isListening());
     EXPECT_FALSE(screen->dialogShown);
+}
+
+TEST_F(LoginDialogTest, TheBackKeyClosesOneThingAtATime)
+{
+    LoginDialog* login = openLogin();
+    ASSERT_NE(login, nullptr);
+    tapButton("Forgot Password");
+    ASSERT_EQ(dialogs().size(), 2u);
+    runner().backKey();
+    ASSERT_EQ(dialogs().size(), 1u);
+    EXPECT_EQ(dialogs()[0], login);
+    EXPECT_TRUE(board->dialogShown);
+    runner().backKey();
+    EXPECT_TRUE(dialogs().empty());
+    EXPECT_FALSE(board->dialogShown);
+    EXPECT_TRUE(label("Post Score"));
+    EXPECT_TRUE(board->isObservingReplies());
+    const eng::RefPtr<LeaderboardScene> held(board); // popped and released otherwise
+    runner().backKey();
+    EXPECT_FALSE(board->isObservingReplies()) << "then the leaderboard closes";
 }

@@ -1,0 +1,25 @@
+#include "online/OnlineEditBox.h"
+
+namespace OnlineEditBox {
+
+eng::RefPtr<eng::EditBox> make(eng::Size size, const std::string& background, eng::Vec2 centre,
+                               const std::string& placeholder, float textSize, int maxLength,
+                               eng::EditBoxDelegate* delegate)
+{
+    eng::RefPtr<eng::EditBox> box = eng::EditBox::create(size, background);
+    if (!box) return nullptr;
+    constexpr const char* kFont = "Arial Bold";
+    box->setPosition(centre);
+    box->setFont(kFont, textSize);
+    box->setFontColor(eng::Color3B::black());
+    box->setPlaceHolder(placeholder);
+    box->setPlaceholderFont(kFont, textSize * 0.75f);
+    box->setPlaceholderFontColor(eng::Color3B::black());
+    box->setMaxLength(maxLength);
+    box->setReturnType(eng::EditBox::ReturnType::Done);
+    box->setInputFlag(eng::EditBox::InputFlag::InitialCapsSentence);
+    box->setDelegate(delegate);
+    return box;
+}
+
+} // namespace OnlineEditBox

@@ -1,0 +1,155 @@
+// orblix-server's command line: help and mistakes, what it makes in its
+// data folder when given nothing, the offline check, and HTTPS.
+#include "server/Sql.h"
+#include "tests/server/GameRequests.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/ServerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string shellOutput(const std::string& command)
+{
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
+TEST(ServerCommandLine, HelpAndMistakes)
+{
+    const auto help = testsupport::runProgram("orblix-server", "--help");
+    ASSERT_TRUE(help.started);
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* flag : {"--listen", "--db sqlite:", "--db postgresql://", "--credential-file",
+                             "--outbox", "--cert", "--check"})
+        EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
+
+    struct Case {
+        const char* args;
+        const char* says;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"--frobnicate", "unknown option --frobnicate"},
+             {"--listen 127.0.0.1", "HOST:PORT"},
+             {"--listen 127.0.0.1:99999", "HOST:PORT"},
+             {"--db", "needs a value"},
+             {"--db mysql://x", "sqlite:PATH or postgresql://"},
+             {"--cert c.pem", "--cert and --key go together"},
+         }) {
+        const auto run = testsupport::runProgram("orblix-server", std::string(c.args) + " 2>&1");
+        EXPECT_NE(run.exitCode, 0) << c.args;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << c.args << ": " << run.out;
+    }
+}
+
+TEST(ServerCommandLine, WithNoSettingsItKeepsEverythingInTheDataFolder)
+{
+    testsupport::ServerProcess::Config config;
+    config.defaults = true;
+    testsupport::ServerProcess server(config);
+    ASSERT_TRUE(server.running()) << server.log() << "|" << server.folder();
+    const std::string credentialFile = server.folder() + "/server.credential";
+    ASSERT_TRUE(fs::exists(credentialFile));
+    EXPECT_EQ(server.credential().size(), 16u);
+    struct stat info {};
+    ASSERT_EQ(::stat(credentialFile.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(server.log().find(server.credential()), std::string::npos);
+
+    GameRequests game(server);
+    ASSERT_TRUE(game.getDevKey().ok());
+    ASSERT_TRUE(game.createAccount("A", "ann", "ann@example.org", "pw").ok());
+    ASSERT_TRUE(game.recoverPwd("ann@example.org").ok());
+    ASSERT_TRUE(fs::exists(server.folder() + "/server.sqlite"));
+    ASSERT_EQ(::stat((server.folder() + "/server.sqlite").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_FALSE(fs::is_empty(server.folder() + "/outbox"));
+
+    // A restart keeps the credential and the data.
+    const std::string credential = server.credential();
+    EXPECT_EQ(server.stop(), 0);
+    ASSERT_TRUE(server.start());
+    EXPECT_EQ(std::ifstream(credentialFile).good(), true);
+    EXPECT_TRUE(game.login("ann", "pw").ok());
+    EXPECT_EQ(server.credential(), credential);
+}
+
+TEST(ServerCommandLine, ACredentialFileThatIsNotSixteenBase64CharactersStopsTheStart)
+{
+    testsupport::ServerProcess server;
+    server.stop();
+    std::ofstream(server.folder() + "/credential") << "short\n";
+    EXPECT_FALSE(server.start());
+    EXPECT_NE(server.log().find("must hold 16 Base64 characters"), std::string::npos);
+    EXPECT_EQ(server.log().find("short"), std::string::npos);
+}
+
+TEST(ServerCommandLine, TheCheckFindsALedgerThatDoesNotAddUp)
+{
+    testsupport::ServerProcess server;
+    GameRequests game(server);
+    const auto player = game.playerWithCredits("ann", 2000);
+    ASSERT_TRUE(game.updateCredits(player.pid, "1000", 3).ok());
+    server.stop();
+    const std::string db = "--db sqlite:" + server.sqlitePath();
+    const auto good = testsupport::runProgram("orblix-server", "--check " + db);
+    EXPECT_EQ(good.exitCode, 0);
+    EXPECT_EQ(good.out, "ok\n");
+
+    // Coins that no ledger entry accounts for.
+    {
+        auto database = server::openDatabase("sqlite:" + server.sqlitePath());
+        auto session = database->connect();
+        session->run("UPDATE accounts SET coins = coins + 5");
+    }
+    const auto bad = testsupport::runProgram("orblix-server", "--check " + db);
+    EXPECT_NE(bad.exitCode, 0);
+    EXPECT_NE(bad.out.find("does not add up"), std::string::npos) << bad.out;
+}
+
+TEST(ServerCommandLine, HttpsWithACertificateAndKey)
+{
+    testsupport::ServerProcess plain;
+    const std::string dir = plain.folder();
+    const std::string cert = dir + "/cert.pem", key = dir + "/key.pem";
+    const int made = std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "
+                                  "/CN=127.0.0.1 -keyout " +
+                                  key + " -out " + cert + " >/dev/null 2>&1")
+                                     .c_str());
+    ASSERT_EQ(made, 0) << "openssl could not make a certificate";
+    testsupport::ServerProcess::Config config;
+    config.args = {"--cert", cert, "--key", key};
+    testsupport::ServerProcess secure(config);
+    ASSERT_TRUE(secure.running()) << secure.log();
+
+    const std::string body = R"({"game":"qorlix"})";
+    const std::string request = "POST /Score.svc/Rest/devid HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                "VeldoAuth: Basic " +
+                                secure.credential() + "\r\nConnection: close\r\nContent-Length: " +
+                                std::to_string(body.size()) + "\r\n\r\n" + body;
+    std::ofstream(dir + "/request.txt", std::ios::binary) << request;
+    const std::string reply =
+        shellOutput("openssl s_client -quiet -connect 127.0.0.1:" + std::to_string(secure.port()) +
+                    " < " + dir + "/request.txt 2>/dev/null");
+    EXPECT_NE(reply.find("HTTP/1.1 200"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("\"devid\":\""), std::string::npos) << reply;
+    // Plain HTTP to the HTTPS port gets no reply.
+    EXPECT_EQ(testsupport::httpPost(secure.port(), "/Score.svc/Rest/devid", body, {}).status, 0);
+}
+
+} // namespace

@@ -1,0 +1,7 @@
+# Server tests: a real orblix-server process per test, on SQLite and on a
+# private PostgreSQL cluster the tests start themselves.
+add_executable(server_tests ${srcs})
+add_dependencies(server_tests orblix-server orblix-load)
+target_link_libraries(server_tests PRIVATE orblix_test_support GTest::gtest_main orblix
+                      orblix_server_sql)
+gtest_discover_tests(server_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
