@@ -6,18 +6,18 @@
 #include "app/gameData.h"
 #include "app/gameSound.h"
 #include "engine/Director.h"
-#include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/World.h"
 #include "host/javaInvoke.h"
 #include "online/LeaderboardScene.h"
+#include "online/SupportScene.h"
+#include "promo/GamesLayer.h"
 #include "ui/ExitLayer.h"
 #include "ui/Orblixlevel.h"
 #include "ui/PurchaseDialogs.h"
 
 namespace {
 
-constexpr const char* kTag = "Menu";
 constexpr float kRoundButtonY = 900;
 constexpr float kRoundButtonPitch = 120;
 constexpr float kRoundButtonScale = 0.75f;
@@ -270,8 +270,7 @@ void OrblixMenu::showBuyDialogNotification(const eng::NotificationCenter::Object
 
 void OrblixMenu::openHelp()
 {
-    // The support screen is pushed over the menu once it is part of the game.
-    ENG_LOGI(kTag, "help: the support screen is not part of this build");
+    eng::Director::getInstance()->pushScene(SupportScene::scene());
 }
 
 void OrblixMenu::openLeaderboard()
@@ -284,16 +283,15 @@ void OrblixMenu::openLeaderboard()
 
 void OrblixMenu::openMoreGames()
 {
-    // The more-games list is pushed over the menu once it is part of the game.
-    ENG_LOGI(kTag, "more games: the list is not part of this build");
+    eng::Director::getInstance()->pushScene(GamesLayer::scene(false));
 }
 
 void OrblixMenu::openExitList()
 {
-    // The more-games list in exit mode, from which the player leaves, is
-    // pushed here once it is part of the game; until then the host's own
-    // exit screen lets the player leave.
-    javaInvoke::showExitAd();
+    // The player leaves from the list: the menu stops listening and counting.
+    stopObserving();
+    unschedule(kBonusTimerKey);
+    eng::Director::getInstance()->pushScene(GamesLayer::scene(true));
 }
 
 void OrblixMenu::menuCloseCallback(eng::Ref* sender)

@@ -5,6 +5,7 @@
 
 #include "app/gameData.h"
 #include "online/LeaderboardScene.h"
+#include "promo/GamesLayer.h"
 #include "ui/ExitLayer.h"
 #include "ui/OrblixMenu.h"
 
@@ -106,20 +107,50 @@ TEST_F(MainMenuTest, WithNoLivesPlayOpensTheLifeDialog)
     EXPECT_TRUE(menu->dialogShown);
 }
 
-TEST_F(MainMenuTest, TheBackKeyAsksForTheExitScreenUnlessADialogIsOpen)
+TEST_F(MainMenuTest, TheBackKeyLeadsToTheExitListWithAdsAndToTheHostsExitScreenWithout)
 {
-    for (bool ads : {true, false}) {
-        SCOPED_TRACE(ads);
+    OrblixMenu* menu = show<OrblixMenu>();
+    menu->dialogShown = true;
+    runner().backKey();
+    EXPECT_EQ(screen(), "OrblixMenu") << "ignored under a dialog";
+    menu->dialogShown = false;
+    runner().backKey();
+    runner().step();
+    EXPECT_EQ(screen(), "GamesLayer");
+    EXPECT_TRUE(GamesLayer::bExitAd);
+    EXPECT_EQ(runner().director().sceneStackSize(), 2u);
+    EXPECT_FALSE(menu->isScheduled(OrblixMenu::kBonusTimerKey));
+    EXPECT_EQ(notifications().observerCount("showbuyscreen"), 0u) << "the menu stopped listening";
+    EXPECT_TRUE(callsTo("showPauseAds").empty());
+
+    resetRunState();
+    gameData::bAdSupported = false;
+    show<OrblixMenu>();
+    runner().backKey();
+    EXPECT_EQ(callsTo("showPauseAds").size(), 1u);
+    EXPECT_EQ(screen(), "OrblixMenu");
+}
+
+TEST_F(MainMenuTest, HelpAndMoreGamesArePushedOverTheMenu)
+{
+    struct Case {
+        const char* button;
+        const char* pushed;
+    };
+    for (const Case c :
+         {Case{"help.png", "SupportScene"}, Case{"moregamenormal.png", "GamesLayer"}}) {
+        SCOPED_TRACE(c.button);
         resetRunState();
-        hostCalls.clear();
-        gameData::bAdSupported = ads;
-        OrblixMenu* menu = show<OrblixMenu>();
-        runner().backKey();
-        EXPECT_EQ(callsTo("showPauseAds").size(), 1u);
-        menu->dialogShown = true;
-        runner().backKey();
-        EXPECT_EQ(callsTo("showPauseAds").size(), 1u);
+        show<OrblixMenu>();
+        tap(button(c.button));
+        runner().step();
+        EXPECT_EQ(screen(), c.pushed);
+        EXPECT_EQ(runner().director().sceneStackSize(), 2u);
+        runner().director().popScene();
+        runner().step();
+        EXPECT_EQ(screen(), "OrblixMenu");
     }
+    EXPECT_FALSE(GamesLayer::bExitAd);
 }
 
 TEST_F(MainMenuTest, TheFirstMenuWelcomesThePlayerAndLaterOnesDoNot)
