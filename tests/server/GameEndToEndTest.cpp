@@ -52,7 +52,7 @@ TEST_F(GameEndToEndTest, TheGameRegistersItsReferralKeyAndDeviceAndReadsItsRank)
     transport.deliverReplies();
     EXPECT_EQ(rank, "1/1");
     world().notifications().removeObserver(background.get(), "rankupdate");
-    // A new device uploads its first entry; the rank is followed by the score upload.
+    // A new device id and a rank each upload the score.
     EXPECT_EQ(transport.sent(),
               (std::vector<std::string>{"referralKey", "devkey", "backup", "myrank", "backup"}));
     EXPECT_FALSE(background->isObservingReplies()) << "nothing it sent is outstanding";
