@@ -52,7 +52,10 @@ TEST_F(GameEndToEndTest, TheGameRegistersItsReferralKeyAndDeviceAndReadsItsRank)
     transport.deliverReplies();
     EXPECT_EQ(rank, "1/1");
     world().notifications().removeObserver(background.get(), "rankupdate");
-    EXPECT_EQ(transport.sent(), (std::vector<std::string>{"referralKey", "devkey", "myrank"}));
+    // The background instance uploads an entry after registering the device
+    // and the score after reading the rank.
+    EXPECT_EQ(transport.sent(),
+              (std::vector<std::string>{"referralKey", "devkey", "backup", "myrank", "backup"}));
 }
 
 TEST_F(GameEndToEndTest, AWrongCredentialInTheSettingsGetsAFailureTheGameIgnores)
