@@ -8,7 +8,7 @@
 #include "engine/Log.h"
 #include "host/javaInvoke.h"
 #include "online/LeaderboardScene.h"
-#include "online/SupportScene.h"
+#include "promo/CrossAds.h"
 #include "ui/OrblixMenu.h"
 #include "ui/Orblixlevel.h"
 
@@ -51,10 +51,9 @@ bool AppDelegate::applicationDidFinishLaunching()
     director->setAnimationInterval(kFrameInterval);
     ENG_LOGI(kTag, "launch: data dir '%s', seed %" PRIu64, options_.dataDir.c_str(), options_.seed);
 
-    // While ads are on, the first screen is to be the cross-ad screen, which
-    // hands over to the splash; until that screen exists the run starts on
-    // the splash either way.
-    director->runWithScene(SplashScene::scene());
+    // While ads are on the run opens on the cross-ad screen, which hands
+    // over to the splash.
+    director->runWithScene(gameData::bAdSupported ? CrossAds::scene() : SplashScene::scene());
     return true;
 }
 
@@ -66,17 +65,4 @@ void AppDelegate::applicationDidEnterBackground()
 void AppDelegate::applicationWillEnterForeground()
 {
     eng::Director::getInstance()->startAnimation();
-}
-
-void resetRunState()
-{
-    gameData::destroyInstance();
-    gameData::bAdSupported = true;
-    gameData::inAppMarket = gameData::DownloadMarket;
-    gameSound::resetSwitches();
-    SplashScene::leaderboard.reset();
-    LeaderboardScene::UIType = 0;
-    SupportScene::ScreenView = 0;
-    OrblixMenu::resetStatics();
-    Orblixlevel::resetStatics();
 }

@@ -63,7 +63,7 @@ private:
     AppView* view_;
 };
 
-// Puts every class-wide value of the application, menus and online screens
-// back to its start (the game-state record, sound switches, menu counters,
-// the background leaderboard). For a fresh run in the same process.
+// Puts every class-wide value of the run state (app/RunState.h) back to its
+// start. Every world starts clean by itself; this
+// is for a fresh run inside one world.
 void resetRunState();

@@ -7,8 +7,6 @@
 #include "online/LeaderboardScene.h"
 #include "ui/OrblixMenu.h"
 
-eng::RefPtr<LeaderboardScene> SplashScene::leaderboard;
-
 namespace {
 constexpr float kLoadingFrameSeconds = 0.125f; // eight frames: 1 s in all
 constexpr float kLoadingTop = 850;

@@ -20,7 +20,7 @@ public:
 
     // Background leaderboard instance: device key and rank requests for
     // screens that never show the leaderboard. Made by the splash, kept for the run.
-    static eng::RefPtr<LeaderboardScene> leaderboard;
+    static thread_local eng::RefPtr<LeaderboardScene> leaderboard; // run state
 
     static constexpr float kMenuDelay = 0.2f;
     static constexpr float kFadeDuration = 0.5f;

@@ -1,8 +1,11 @@
 #include "app/StartScreens.h"
 
+#include "app/SplashScene.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "online/LeaderboardScene.h"
+#include "promo/CrossAds.h"
+#include "promo/GamesLayer.h"
 #include "online/SupportScene.h"
 #include "ui/OrblixMenu.h"
 #include "ui/Orblixlevel.h"
@@ -94,6 +97,14 @@ const std::vector<Screen>& screens()
              if (LeaderboardScene* board = pushLeaderboard())
                  board->openLoginDialog(LeaderboardScene::kSyncProfile);
          }},
+        {{"games", "the more-games list, pushed over the menu"},
+         [] {
+             replaceWith(OrblixMenu::scene());
+             eng::Director::getInstance()->pushScene(GamesLayer::scene(false));
+         }},
+        {{"crossad", "the start-up cross-ad screen"}, [] { replaceWith(CrossAds::scene()); }},
+        {{"splash", "the splash, as the cross-ad screen leaves for it"},
+         [] { replaceWith(SplashScene::scene()); }},
         {{"support", "the support screen: feedback and the forum"},
          [] { overMenu(SupportScene::scene()); }},
         {{"forum", "the support screen on its Forum tab"}, [] { openForum(false); }},

@@ -1,5 +1,6 @@
 #include "app/gameData.h"
 
+#include "app/HostAmount.h"
 #include "app/ReplyBody.h"
 #include "app/gameSound.h"
 #include "engine/Audio.h"
@@ -13,15 +14,11 @@
 #include "engine/Log.h"
 #include "puzzle/Gamelogic.h"
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 
-eng::RefPtr<gameData> gameData::mydata;
-bool gameData::bAdSupported = true;
 int gameData::DownloadMarket = 1;
-int gameData::inAppMarket = gameData::DownloadMarket;
 const char* const gameData::packageID = "com.qv.orblix";
 #ifndef ORBLIX_SUPPORT_ID
 #define ORBLIX_SUPPORT_ID "318204"
@@ -39,17 +36,6 @@ eng::KeyValueStore& store()
 eng::NotificationCenter& notifications()
 {
     return eng::World::current()->notifications();
-}
-
-// The whole-number value at the start of a host text, 0 when there is none,
-// kept within int range.
-int leadingInteger(const std::string& text)
-{
-    errno = 0;
-    const long long v = std::strtoll(text.c_str(), nullptr, 10);
-    if (v > INT_MAX || (errno == ERANGE && v > 0)) return INT_MAX;
-    if (v < INT_MIN || (errno == ERANGE && v < 0)) return INT_MIN;
-    return static_cast<int>(v);
 }
 
 // Balances stop at the largest int instead of wrapping round.
@@ -273,9 +259,9 @@ void gameData::dataRecieved(const eng::NotificationCenter::Object& object)
 void gameData::inAppRecieved(const eng::NotificationCenter::Object& object)
 {
     if (!object) return;
-    // A purchase credits a positive number of coins; any other text from
-    // the host (not a number, zero, negative) credits and announces nothing.
-    const int amount = leadingInteger(*object);
+    // A purchase credits a positive whole number of coins; any other text
+    // from the host credits and announces nothing.
+    const int amount = hostAmount(object);
     if (amount <= 0) return;
     coins = saturatingAdd(coins, amount);
     save();

@@ -90,11 +90,11 @@ public:
     int bonusType = 1;
     int perReferralBonus = 5;
 
-    // --- class-wide ---
-    static eng::RefPtr<gameData> mydata; // the single instance; null until first use
-    static bool bAdSupported;            // build switch: ads, cross-promotion, referral
-    static int DownloadMarket;           // store kind for share, rate and download requests
-    static int inAppMarket;              // store kind for purchases (a copy taken at start)
+    // --- class-wide (the run state, app/RunState.h) ---
+    static thread_local eng::RefPtr<gameData> mydata; // the single instance; null until first use
+    static thread_local bool bAdSupported; // build switch: ads, cross-promotion, referral
+    static int DownloadMarket;             // store kind for share, rate and download requests
+    static thread_local int inAppMarket;   // store kind for purchases (a copy taken at start)
     static const char* const packageID;
     static const char* const supportID; // this game's thread in the support forum
     static const char* const gameName;  // game code sent to the server

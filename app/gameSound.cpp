@@ -4,10 +4,6 @@
 
 #include <cstring>
 
-bool gameSound::bMusic = true;
-bool gameSound::bSound = true;
-bool gameSound::bEffect = true;
-
 namespace {
 
 constexpr const char* kFolder = "sfx/";

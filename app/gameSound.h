@@ -13,9 +13,10 @@
 
 class gameSound {
 public:
-    static bool bMusic;  // background music allowed (stored "music")
-    static bool bSound;  // master switch (stored "sound")
-    static bool bEffect; // effects allowed (stored "soundeffect")
+    // Part of the run state (app/RunState.h).
+    static thread_local bool bMusic;  // background music allowed (stored "music")
+    static thread_local bool bSound;  // master switch (stored "sound")
+    static thread_local bool bEffect; // effects allowed (stored "soundeffect")
 
     // Preloads the menu tune and sets both volumes to 0.5; callers then apply
     // the stored volumes.

@@ -8,6 +8,7 @@
 #include "engine/headless/HeadlessRunner.h"
 #include "puzzle/BoardLayout.h"
 #include "puzzle/Orblixgamescene.h"
+#include "puzzle/StartPuzzleScreen.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,12 +42,7 @@ public:
         options_.seed = 5;
         runner_ = std::make_unique<eng::HeadlessRunner>(options_);
         runner_->world().files().setSearchPaths({"gfx", "ads1"});
-        resetRunState();
-        gameData::getData()->currentLevel = kLevel;
-        screen = Orblixgamescene::create();
-        scene_ = eng::Scene::create();
-        scene_->addChild(screen);
-        runner_->director().runWithScene(scene_);
+        screen = startPuzzleScreen(runner_->director(), kLevel);
         runner_->step();
         // The colours are written after the start, which reshuffles a board
         // without moves.
@@ -57,18 +53,12 @@ public:
                     screen->getCell(r, c)->ball->colour = layout.colour[r][c];
         }
     }
-    ~Screen()
-    {
-        screen.reset();
-        scene_.reset();
-        resetRunState();
-    }
+    ~Screen() { screen.reset(); }
     eng::RefPtr<Orblixgamescene> screen;
 
 private:
     eng::WorldOptions options_;
     std::unique_ptr<eng::HeadlessRunner> runner_;
-    eng::RefPtr<eng::Scene> scene_;
 };
 
 void runSearch(benchmark::State& state, const char* board, bool expected)

@@ -6,6 +6,7 @@
 #include "engine/headless/HeadlessRunner.h"
 #include "puzzle/BoardLayout.h"
 #include "puzzle/Orblixgamescene.h"
+#include "puzzle/StartPuzzleScreen.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,13 +33,8 @@ void BM_AcceptedMoveToRest(benchmark::State& state)
     options.seed = 3;
     eng::HeadlessRunner runner(options);
     runner.world().files().setSearchPaths({"gfx", "ads1"});
-    resetRunState();
-    gameData::getData()->currentLevel = kLevel;
-    Orblixgamescene::setNextBoard(startBoard());
-    eng::RefPtr<Orblixgamescene> screen = Orblixgamescene::create();
-    eng::RefPtr<eng::Scene> scene = eng::Scene::create();
-    scene->addChild(screen);
-    runner.director().runWithScene(scene);
+    eng::RefPtr<Orblixgamescene> screen =
+        startPuzzleScreen(runner.director(), kLevel, startBoard());
     runner.step();
     gameData::getData()->movesLeft = 1 << 30; // never runs out
     runner.advance(0.5f);                     // the first cascade check finds the hint
@@ -58,8 +54,6 @@ void BM_AcceptedMoveToRest(benchmark::State& state)
     }
     state.counters["moves/s"] = benchmark::Counter(moves, benchmark::Counter::kIsRate);
     screen.reset();
-    scene.reset();
-    resetRunState();
 }
 BENCHMARK(BM_AcceptedMoveToRest)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -9,6 +9,7 @@
 #include "engine/Scene.h"
 #include "engine/headless/HeadlessRunner.h"
 #include "puzzle/Orblixgamescene.h"
+#include "puzzle/StartPuzzleScreen.h"
 #include "tools/sim/BotBoard.h"
 #include "tools/sim/SimGame.h"
 
@@ -102,6 +103,24 @@ std::string simProgram()
     return (self.parent_path() / "orblix-sim").string();
 }
 
+// Runs `words` as a program with its output dropped; true when it exits 0.
+bool runQuietly(std::vector<std::string> words)
+{
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    int status = 0;
+    return failed == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
 // The same games, each one `orblix-sim play` started, run and waited for:
 // what a script that plays game by game sees.
 void BM_HintBotSpreadProgram(benchmark::State& state)
@@ -119,22 +138,8 @@ void BM_HintBotSpreadProgram(benchmark::State& state)
     int64_t moves = 0;
     for (auto _ : state) {
         const sim::GameConfig config = spreadGame(game % std::size(kSpread), false);
-        const std::string level = std::to_string(config.level);
-        std::vector<std::string> words{program, "play", "--level", level, "--seed", "1"};
-        std::vector<char*> argv;
-        for (std::string& w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init(&quiet);
-        posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        const int failed =
-            posix_spawn(&pid, program.c_str(), &quiet, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&quiet);
-        int status = 0;
-        if (failed != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-            WEXITSTATUS(status) != 0) {
+        if (!runQuietly(
+                {program, "play", "--level", std::to_string(config.level), "--seed", "1"})) {
             state.SkipWithError("orblix-sim play failed");
             break;
         }
@@ -146,6 +151,26 @@ void BM_HintBotSpreadProgram(benchmark::State& state)
 }
 BENCHMARK(BM_HintBotSpreadProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Starting a program that does nothing: /bin/true (program:0) and
+// `orblix-sim --help` (program:1), whose difference is the simulator's
+// own start-up (loading, binding symbols, static set-up).
+void BM_ProgramStart(benchmark::State& state)
+{
+    const std::string program = state.range(0) ? simProgram() : "/bin/true";
+    for (auto _ : state) {
+        if (!runQuietly({program, "--help"})) {
+            state.SkipWithError("the program failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ProgramStart)
+    ->ArgNames({"program"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
 // One move of the hint pair (the first accepted swap when the pair is
 // empty), from the touch to the settled board, the level's limit lifted.
 void BM_HintMoveToRest(benchmark::State& state)
@@ -155,12 +180,8 @@ void BM_HintMoveToRest(benchmark::State& state)
     eng::HeadlessRunner runner(options);
     runner.setDrawing(state.range(1) != 0);
     runner.world().files().setSearchPaths({"gfx", "ads1"});
-    resetRunState();
-    gameData::getData()->currentLevel = static_cast<int>(state.range(0));
-    eng::RefPtr<Orblixgamescene> screen = Orblixgamescene::create();
-    eng::RefPtr<eng::Scene> scene = eng::Scene::create();
-    scene->addChild(screen);
-    runner.director().runWithScene(scene);
+    eng::RefPtr<Orblixgamescene> screen =
+        startPuzzleScreen(runner.director(), static_cast<int>(state.range(0)));
     runner.step();
     auto limitless = [] {
         gameData::getData()->movesLeft = 1 << 30;
@@ -206,8 +227,6 @@ void BM_HintMoveToRest(benchmark::State& state)
     runner.director().end();
     runner.director().applyPendingSceneChanges();
     screen.reset();
-    scene.reset();
-    resetRunState();
 }
 BENCHMARK(BM_HintMoveToRest)
     ->ArgNames({"level", "draw"})

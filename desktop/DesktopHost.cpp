@@ -1,6 +1,7 @@
 #include "desktop/DesktopHost.h"
 
 #include "engine/Director.h"
+#include "engine/Log.h"
 #include "engine/Scheduler.h"
 #include "engine/World.h"
 #include "host/HostVM.h"
@@ -13,6 +14,7 @@
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -141,6 +143,9 @@ bool startOnce(const DesktopHost::Options& options, std::string& error)
         "-XX:TieredStopAtLevel=1", // quick start over peak speed: the host does little
         "-Xss1m",
         "-Xmx96m",
+        // A game's requests come in bursts: an idle connection to the server
+        // is closed after half a minute rather than kept for twenty.
+        "-Djdk.httpclient.keepalive.timeout=30",
     };
     jvmOptions.insert(jvmOptions.end(), options.jvmOptions.begin(), options.jvmOptions.end());
     const JvmStart jvm = startJvm(jvmOptions);
@@ -173,6 +178,12 @@ bool startOnce(const DesktopHost::Options& options, std::string& error)
     callConfigure(e, "server.credential", ServerSettings::credential());
     callConfigure(e, "server.plainhttp", ServerSettings::plainHttp() ? "1" : "0");
     callConfigure(e, "files.dir", options.filesDir);
+    if (jmethodID begin = e->GetStaticMethodID(s.runtime, "start", "()V")) {
+        e->CallStaticVoidMethod(s.runtime, begin);
+        cleared(e, "start");
+    } else {
+        e->ExceptionClear();
+    }
     eng::HostVM::setJavaVM(s.vm);
     return true;
 }
@@ -277,7 +288,13 @@ bool startDesktopHost(const std::string& dataDir)
     DesktopHost::Options options;
     options.filesDir = dataDir;
     std::string error;
-    if (DesktopHost::start(options, error)) return true;
+    const auto began = std::chrono::steady_clock::now();
+    if (DesktopHost::start(options, error)) {
+        const std::chrono::duration<double, std::milli> took =
+            std::chrono::steady_clock::now() - began;
+        ENG_LOGI("DesktopHost", "the desktop host started in %.0f ms", took.count());
+        return true;
+    }
     std::fprintf(stderr,
                  "orblix: no desktop host (%s): the game runs without server requests, speech, "
                  "store, videos or sharing\n",

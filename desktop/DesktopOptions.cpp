@@ -1,39 +1,19 @@
 #include "desktop/DesktopOptions.h"
 
 #include "app/StartScreens.h"
+#include "engine/NumberText.h"
 #include "puzzle/Gamelogic.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
+#include <set>
 
 namespace {
 
-bool parseInt(const std::string& text, long long& out)
-{
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtoll(text.c_str(), &end, 10);
-    return errno == 0 && end && *end == '\0';
-}
-
-bool parseUnsigned(const std::string& text, uint64_t& out)
-{
-    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtoull(text.c_str(), &end, 10);
-    return errno == 0 && end && *end == '\0';
-}
-
 bool parseSeconds(const std::string& text, double& out)
 {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtod(text.c_str(), &end);
-    return errno == 0 && end && *end == '\0' && std::isfinite(out) && out >= 0;
+    double v = 0;
+    if (!eng::parseDecimal(text, v) || v < 0 || v > kMaxAfterSeconds) return false;
+    out = v;
+    return true;
 }
 
 } // namespace
@@ -60,8 +40,9 @@ const char* desktopUsage()
                    "  --seed S               seeded random source (the same boards every run)\n"
                    "  --screenshot FILE      save the frame as an 800 x 1280 PNG and exit; needs "
                    "--after\n"
-                   "  --after SECONDS        game time to run before the screenshot (fixed 1/60 s\n"
-                   "                         frames, as fast as the machine goes)\n"
+                   "  --after SECONDS        game time to run before the screenshot, at most an\n"
+                   "                         hour (fixed 1/60 s frames, as fast as the machine "
+                   "goes)\n"
                    "  --frame-stats          print the CPU time per frame on exit: median,\n"
                    "                         99th percentile, maximum\n"
                    "  --no-host              run without the desktop host: no server requests,\n"
@@ -78,10 +59,20 @@ std::optional<DesktopOptions> parseDesktopOptions(int argc, const char* const* a
 {
     DesktopOptions o;
     bool sawAfter = false;
+    std::set<std::string> seen;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
+        if (flag.rfind("-", 0) != 0) {
+            error = "unexpected '" + flag + "': flags come as --flag value (try --help)";
+            return std::nullopt;
+        }
+        if (!seen.insert(flag == "-h" ? "--help" : flag).second) {
+            error = flag + " is given twice";
+            return std::nullopt;
+        }
         auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
+            // A flag right after a flag is a missing value, not the value.
+            if (i + 1 >= argc || std::string(argv[i + 1]).rfind("--", 0) == 0) {
                 error = flag + " needs a value";
                 return false;
             }
@@ -103,14 +94,14 @@ std::optional<DesktopOptions> parseDesktopOptions(int argc, const char* const* a
             }
             o.dataDir = v;
         } else if (flag == "--level") {
-            long long n = 0;
+            int n = 0;
             if (!value(v)) return std::nullopt;
-            if (!parseInt(v, n) || n < 0 || n >= Gamelogic::kLevelCount) {
+            if (!eng::parseWholeNumber(v, n) || !Gamelogic::isValidLevel(n)) {
                 error = "--level takes a level index from 0 to " +
                         std::to_string(Gamelogic::kLevelCount - 1) + ", not '" + v + "'";
                 return std::nullopt;
             }
-            o.level = static_cast<int>(n);
+            o.level = n;
         } else if (flag == "--screen") {
             if (!value(v)) return std::nullopt;
             if (!StartScreens::exists(v)) {
@@ -121,8 +112,9 @@ std::optional<DesktopOptions> parseDesktopOptions(int argc, const char* const* a
         } else if (flag == "--seed") {
             uint64_t s = 0;
             if (!value(v)) return std::nullopt;
-            if (!parseUnsigned(v, s)) {
-                error = "--seed takes a whole number from 0 up, not '" + v + "'";
+            if (!eng::parseWholeNumber(v, s)) {
+                error =
+                    "--seed takes a whole number from 0 to 18446744073709551615, not '" + v + "'";
                 return std::nullopt;
             }
             o.seed = s;
@@ -136,7 +128,8 @@ std::optional<DesktopOptions> parseDesktopOptions(int argc, const char* const* a
         } else if (flag == "--after") {
             if (!value(v)) return std::nullopt;
             if (!parseSeconds(v, o.after)) {
-                error = "--after takes seconds (0 or more), not '" + v + "'";
+                error = "--after takes seconds from 0 to " +
+                        std::to_string(static_cast<int>(kMaxAfterSeconds)) + ", not '" + v + "'";
                 return std::nullopt;
             }
             sawAfter = true;

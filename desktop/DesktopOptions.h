@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 
+// The longest --after: an hour of game time is 216,000 frames.
+constexpr double kMaxAfterSeconds = 3600;
+
 struct DesktopOptions {
     bool help = false;
     std::string dataDir;          // "" : the game's own data folder
@@ -17,7 +20,9 @@ struct DesktopOptions {
     bool noHost = false; // run without the desktop host (no Java machine)
 };
 
-// Reads argv; on a mistake returns nothing and says why in `error`.
+// Reads argv; on a mistake (an unknown, stray or repeated flag, a number
+// that is not whole text or out of range) returns nothing and says why in
+// `error`.
 std::optional<DesktopOptions> parseDesktopOptions(int argc, const char* const* argv,
                                                   std::string& error);
 

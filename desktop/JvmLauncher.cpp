@@ -34,6 +34,9 @@ std::vector<std::string> jvmLibraryCandidates()
         return {explicitPath}; // asked for: nothing else is tried
     std::vector<std::string> out{"/usr/lib/jvm/java-17-openjdk-" + debianArch() +
                                  "/lib/server/libjvm.so"};
+#ifdef ORBLIX_BUILD_LIBJVM
+    out.push_back(ORBLIX_BUILD_LIBJVM); // the JDK the program was built with
+#endif
     if (const char* home = std::getenv("JAVA_HOME"); home && *home)
         out.push_back(std::string(home) + "/lib/server/libjvm.so");
     return out;

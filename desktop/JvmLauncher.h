@@ -1,7 +1,7 @@
 // Starts the Java virtual machine inside this process, from the JDK's
 // libjvm found at run time: ORBLIX_JVM (a path to libjvm.so) when set,
 // else the OpenJDK 17 of the system (/usr/lib/jvm/java-17-openjdk-ARCH),
-// else $JAVA_HOME. A process can hold one machine, ever: when one exists
+// else the JDK of the build, else $JAVA_HOME. A process can hold one machine, ever: when one exists
 // already it is taken as it is, and the machine is never destroyed.
 #pragma once
 

@@ -1,14 +1,43 @@
 // A program with a Java machine inside, built with AddressSanitizer: the
 // machine keeps its own allocations for the life of the process, which the
-// leak check would report at exit. They are left out by default, so a
+// leak check would report at exit, and so do the system's graphics and
+// desktop libraries (EGL and GL with the Mesa driver, D-Bus under X11;
+// the program keeps them loaded to its end so that their leaks carry their
+// names, desktop/LeakReports.h). They are left out by default, so a
 // sanitizer run of the program needs no options.
+//
+// The sanitizer builds also link libjvm into the program (desktop/CMakeLists.txt):
+// this toolchain's leak checker misreads the dynamic thread-local storage of
+// a library loaded only with dlopen, and stops with a fault at exit; linked,
+// libjvm's thread-local storage is static, and dlopen finds the library
+// already loaded.
 #if defined(__SANITIZE_ADDRESS__)
+// The leak check walks each thread's dynamic TLS as the sanitizer recorded
+// it from __tls_get_addr; with the Java machine loaded by dlopen that
+// record holds a range that is no memory at all, and the check dies on it
+// ("Tracer caught signal 11") instead of reporting. Not recording it
+// leaves the static TLS, the stacks and the globals to scan.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libjvm.so\n"
            "leak:libjli.so\n"
            "leak:libjava.so\n"
            "leak:libzip.so\n"
-           "leak:libz.so\n";
+           "leak:libz.so\n"
+           "leak:libEGL_mesa.so\n"
+           "leak:libEGL.so\n"
+           "leak:libGLX_mesa.so\n"
+           "leak:libGLX.so\n"
+           "leak:libGL.so\n"
+           "leak:libGLdispatch.so\n"
+           "leak:libglapi.so\n"
+           "leak:libgallium\n"
+           "leak:_dri.so\n"
+           "leak:libdbus-1.so\n";
 }
 #endif

@@ -5,9 +5,11 @@
 // and runs the first scene; minimising and restoring go to the
 // application's background and foreground hooks.
 #include "app/AppDelegate.h"
+#include "app/SaveProblemNotice.h"
 #include "app/StartScreens.h"
 #include "desktop/DesktopHost.h"
 #include "desktop/DesktopOptions.h"
+#include "desktop/LeakReports.h"
 #include "engine/Director.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
@@ -87,6 +89,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "orblix: the window could not be opened: %s\n", SDL_GetError());
         return 1;
     }
+    keepGraphicsLibrariesForLeakReports(); // loaded with the window
+    // A store that cannot save (another game owns the folder, a full disk) is
+    // told on screen as well as in the log.
+    const auto saveNotice = eng::makeRef<SaveProblemNotice>();
+    saveNotice->watch();
     if (options->level) Orblixlevel::startLevel(*options->level);
     if (!options->screen.empty()) StartScreens::open(options->screen);
 

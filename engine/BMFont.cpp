@@ -1,7 +1,11 @@
 #include "engine/BMFont.h"
 
+#include "engine/World.h"
+#include <mutex>
+
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/World.h"
 
 #include <climits>
 #include <cstdio>
@@ -355,14 +359,17 @@ float BMFont::advance(char32_t previous, char32_t cp) const
 namespace {
 
 struct CacheEntry {
-    RefPtr<BMFont> font;
+    RefPtr<BMFont> font; // null: the file as stamped was refused (and logged)
     long long mtime = 0;
     long long size = 0;
+    uint64_t checkedInWorld = 0; // the file's stamp was compared in this world
 };
 
+// One cache per thread: fonts are reference-counted objects, and the
+// worlds of one thread share them.
 std::map<std::string, CacheEntry>& cache()
 {
-    static std::map<std::string, CacheEntry> entries;
+    thread_local std::map<std::string, CacheEntry> entries;
     return entries;
 }
 
@@ -390,19 +397,30 @@ RefPtr<BMFont> BMFont::load(const std::string& file)
         ENG_LOGW(kTag, "bitmap font %s not found", file.c_str());
         return nullptr;
     }
+    // A font file is compared with what was loaded once per world: a world
+    // makes a label for every floating score, and a file that changes
+    // under a running game is taken up by the next one.
+    const World* world = World::current();
+    const uint64_t serial = world ? world->serial() : 0;
+    auto& entries = cache();
+    auto known = entries.find(path);
+    if (known != entries.end() && serial != 0 && known->second.checkedInWorld == serial)
+        return known->second.font;
     long long mtime = 0, size = 0;
     fileStamp(path, mtime, size);
-    auto& entries = cache();
-    if (auto it = entries.find(path);
-        it != entries.end() && it->second.mtime == mtime && it->second.size == size)
-        return it->second.font;
+    if (known != entries.end() && known->second.mtime == mtime && known->second.size == size) {
+        known->second.checkedInWorld = serial;
+        return known->second.font;
+    }
 
     std::string text = files ? files->getStringFromFile(path) : std::string();
     std::string error;
     RefPtr<BMFont> font = parse(text, &error);
     if (!font) {
+        // Remembered like a good font: every label asking for it again gets
+        // nothing at once, until the file changes.
         ENG_LOGW(kTag, "bitmap font %s refused: %s", file.c_str(), error.c_str());
-        entries.erase(path);
+        entries[path] = {nullptr, mtime, size};
         return nullptr;
     }
     font->path_ = path;
@@ -411,7 +429,7 @@ RefPtr<BMFont> BMFont::load(const std::string& file)
         dir = path.substr(0, slash + 1);
     for (const std::string& page : font->pages_)
         font->pagePaths_.push_back(page.empty() || page[0] == '/' ? page : dir + page);
-    entries[path] = {font, mtime, size};
+    entries[path] = {font, mtime, size, serial};
     return font;
 }
 

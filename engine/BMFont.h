@@ -62,8 +62,10 @@ public:
     // reason in `error` (line number and what is wrong).
     static RefPtr<BMFont> parse(const std::string& text, std::string* error = nullptr);
     // Reads a .fnt file through the search paths; nullptr (and one log line)
-    // when it is missing or malformed. Parsed fonts are kept by full path
-    // until the file changes.
+    // when it is missing or malformed. Parsed fonts, and refused files, are
+    // kept by full path (one cache per thread) until the file changes: a
+    // refused file is neither read nor logged again, and a world compares
+    // the file with what was kept once, at its first use there.
     static RefPtr<BMFont> load(const std::string& file);
     static void clearCache();
 

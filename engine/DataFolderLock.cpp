@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <system_error>
 
 namespace eng {
@@ -18,6 +19,13 @@ std::map<std::string, std::weak_ptr<DataFolderLock>>& held()
 {
     static std::map<std::string, std::weak_ptr<DataFolderLock>> locks;
     return locks;
+}
+
+// Worlds on several threads may open data folders at once.
+std::mutex& heldLock()
+{
+    static std::mutex lock;
+    return lock;
 }
 
 std::string folderKey(const std::string& folder)
@@ -42,6 +50,7 @@ std::string holderOf(int fd)
 std::shared_ptr<DataFolderLock> DataFolderLock::acquire(const std::string& folder, std::string& why)
 {
     const std::string key = folderKey(folder);
+    std::lock_guard<std::mutex> guard(heldLock());
     if (auto it = held().find(key); it != held().end())
         if (auto lock = it->second.lock()) return lock;
 
@@ -75,7 +84,12 @@ std::shared_ptr<DataFolderLock> DataFolderLock::acquire(const std::string& folde
 
 DataFolderLock::~DataFolderLock()
 {
-    held().erase(key_);
+    {
+        std::lock_guard<std::mutex> guard(heldLock());
+        auto it = held().find(key_);
+        // Another thread may have taken the folder anew since this lock's last holder let go.
+        if (it != held().end() && it->second.expired()) held().erase(it);
+    }
     if (fd_ >= 0) ::close(fd_); // closing drops the lock
 }
 

@@ -6,7 +6,9 @@
 // behind. Listeners bound to a node are asked in scene-graph order: what is
 // drawn on top is asked first. A touch began skips listeners of nodes that
 // are not running or not visible (themselves or an ancestor); later phases
-// and keys skip listeners of nodes that are not running.
+// and keys skip listeners of nodes that are not running. A scroll is
+// offered like a touch began, to scroll listeners, until one takes it or a
+// modal touch listener stops it.
 #pragma once
 
 #include "engine/Ref.h"
@@ -63,6 +65,18 @@ public:
     std::function<void(Touch*)> onTouchEnded;
     std::function<void(Touch*)> onTouchCancelled;
     bool swallowTouches = false;
+    // A modal layer's listener: wheel scrolls stop here too, so nothing
+    // under a dialog scrolls.
+    bool blocksScrolls = false;
+};
+
+// Wheel and touchpad scrolls. `amount` is in wheel steps (a touchpad gives
+// fractions), positive away from the user: towards what lies above.
+// onScroll returns true when it took the scroll; nothing behind it gets it.
+class ScrollListener : public EventListener {
+public:
+    static RefPtr<ScrollListener> create() { return RefPtr<ScrollListener>(new ScrollListener()); }
+    std::function<bool(Vec2 location, float amount)> onScroll;
 };
 
 class KeyListener : public EventListener {

@@ -195,6 +195,24 @@ void EventDispatcher::touchBegan(int id, Vec2 location)
     compact();
 }
 
+void EventDispatcher::scrolled(Vec2 location, float amount)
+{
+    {
+        Dispatching scope(dispatching_);
+        if (!inTransition()) {
+            for (const RefPtr<EventListener>& l : ordered<EventListener>(true)) {
+                if (!mayReceive(l.get(), true)) continue;
+                if (auto* touch = dynamic_cast<TouchListener*>(l.get())) {
+                    if (touch->blocksScrolls) break;
+                } else if (auto* scroll = dynamic_cast<ScrollListener*>(l.get())) {
+                    if (scroll->onScroll && scroll->onScroll(location, amount)) break;
+                }
+            }
+        }
+    }
+    compact();
+}
+
 void EventDispatcher::followTouch(int id, Vec2 location, Phase phase)
 {
     auto it = activeTouches_.find(id);

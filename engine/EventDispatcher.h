@@ -8,7 +8,9 @@
 // began is offered down that order until a swallowing listener claims it;
 // moved, ended and cancelled go only to the listeners that claimed it,
 // while their node is still running. Keys go to every listener, in the same
-// order; nothing swallows a key. While a scene transition runs, only
+// order; nothing swallows a key. A scroll goes down the touch order to the
+// first scroll listener that takes it, unless a modal touch listener
+// (blocksScrolls) comes first. While a scene transition runs, only
 // fixed-priority listeners hear new touches and keys.
 #pragma once
 
@@ -36,6 +38,8 @@ public:
     void touchMoved(int id, Vec2 location);
     void touchEnded(int id, Vec2 location);
     void touchCancelled(int id, Vec2 location);
+    // A wheel or touchpad scroll at `location` (see ScrollListener).
+    void scrolled(Vec2 location, float amount);
     void keyPressed(KeyCode key);
     void keyReleased(KeyCode key);
 

@@ -256,7 +256,8 @@ float FontFace::ascender(float size) const
 
 FontMetrics& FontMetrics::shared()
 {
-    static FontMetrics metrics;
+    // One per thread: a font face is not to be used by two threads at once.
+    thread_local FontMetrics metrics;
     return metrics;
 }
 

@@ -63,7 +63,8 @@ private:
     mutable std::map<char32_t, int> advances_; // font units, filled on demand
 };
 
-// Loads faces once per process (they are read-only data, not game state).
+// Loads faces once per thread (they are read-only data, not game state;
+// a FreeType face is not to be shared between threads).
 class FontMetrics {
 public:
     static FontMetrics& shared();

@@ -89,7 +89,7 @@ uint32_t randomU32()
     World* world = World::current();
     if (!world) {
         // Outside any world (a tool's start-up): the system source.
-        static SystemRandom fallback;
+        thread_local SystemRandom fallback;
         return fallback.next();
     }
     const uint32_t value = world->random().next();

@@ -1,15 +1,25 @@
 #include "engine/TableView.h"
 
+#include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Renderer.h"
 #include "engine/World.h"
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace eng {
 
 namespace {
+
+constexpr const char* kGlideKey = "TableView.glide";
+
+double clockNow()
+{
+    World* w = World::current();
+    return w ? w->director().getTotalTime() : 0;
+}
 
 // Opens (first child drawn) or closes (last child drawn) the table's clip,
 // so that everything in between is cut to the table's box.
@@ -94,6 +104,9 @@ void TableView::onEnter()
     listener_->onTouchEnded = [this](Touch* t) { handleTouchEnded(t); };
     listener_->onTouchCancelled = [this](Touch* t) { handleTouchCancelled(t); };
     World::current()->events().addListenerWithSceneGraphPriority(listener_, this);
+    scrollListener_ = ScrollListener::create();
+    scrollListener_->onScroll = [this](Vec2 at, float amount) { return scrolled(at, amount); };
+    World::current()->events().addListenerWithSceneGraphPriority(scrollListener_, this);
 }
 
 void TableView::onExit()
@@ -102,6 +115,11 @@ void TableView::onExit()
         World::current()->events().removeListener(listener_.get());
         listener_.reset();
     }
+    if (scrollListener_) {
+        World::current()->events().removeListener(scrollListener_.get());
+        scrollListener_.reset();
+    }
+    stopGliding();
     tracking_ = dragging_ = false;
     heldCell_.reset();
     Node::onExit();
@@ -111,6 +129,7 @@ void TableView::reloadData()
 {
     // Distance scrolled from the top, kept across the reload.
     float fromTop = loaded_ ? containerSize_.height + offset_.y - viewSize_.height : 0;
+    stopGliding();
     for (auto& cell : used_) {
         cell->removeFromParentAndCleanup(true);
         cell->setIdx(TableViewCell::kInvalid);
@@ -279,7 +298,12 @@ bool TableView::touchBegan(Touch* touch)
     dragging_ = false;
     touchId_ = touch->getId();
     touchStart_ = local;
-    size_t idx = cellAtContainerY(local.y - offset_.y);
+    dragSamples_.clear();
+    recordDragSample(local.y);
+    // A touch that stops a glide only holds the list.
+    const bool caught = isGliding();
+    stopGliding();
+    size_t idx = caught ? TableViewCell::kInvalid : cellAtContainerY(local.y - offset_.y);
     touchedCell_ =
         WeakPtr<TableViewCell>(idx == TableViewCell::kInvalid ? nullptr : cellAtIndex(idx));
     return true;
@@ -299,6 +323,9 @@ void TableView::adoptTouch(Touch* touch, Node* from)
     touchId_ = touch->getId();
     touchStart_ = convertToNodeSpace(touch->getStartLocation());
     touchedCell_ = WeakPtr<TableViewCell>();
+    stopGliding();
+    dragSamples_.clear();
+    recordDragSample(touchStart_.y);
 }
 
 void TableView::handleTouchMoved(Touch* touch)
@@ -313,6 +340,7 @@ void TableView::handleTouchMoved(Touch* touch)
     // The whole way moved since the last step, including the part under the threshold.
     scrollBy(local.y - touchStart_.y);
     touchStart_ = local;
+    recordDragSample(local.y);
 }
 
 void TableView::handleTouchEnded(Touch* touch)
@@ -321,7 +349,11 @@ void TableView::handleTouchEnded(Touch* touch)
     tracking_ = false;
     if (dragging_) {
         dragging_ = false;
+        Vec2 local = convertToNodeSpace(touch->getLocation());
+        scrollBy(local.y - touchStart_.y);
+        recordDragSample(local.y);
         releaseHeldCell();
+        startGlide();
         return;
     }
     TableViewCell* cell = touchedCell_.get();
@@ -354,6 +386,64 @@ void TableView::scrollBy(float dy)
     if (dy == 0) return;
     float y = std::clamp(offset_.y + dy, minOffsetY(), maxOffsetY());
     if (y != offset_.y) setContentOffset(Vec2(offset_.x, y));
+}
+
+// --- gliding and the wheel ---
+
+bool TableView::scrolled(Vec2 location, float amount)
+{
+    if (!touchEnabled_) return false;
+    Vec2 local = convertToNodeSpace(location);
+    if (!Rect(0, 0, viewSize_.width, viewSize_.height).containsPoint(local)) return false;
+    if (isClippedOut(this, location)) return false;
+    stopGliding();
+    // Away from the user shows what lies above: the container moves down.
+    scrollBy(-amount * kWheelStep);
+    return true;
+}
+
+void TableView::recordDragSample(float y)
+{
+    const double now = clockNow();
+    dragSamples_.push_back({now, y});
+    // Only the last moments of the drag count for its speed.
+    while (dragSamples_.size() > 2 && now - dragSamples_[1].time > kFlickWindow)
+        dragSamples_.erase(dragSamples_.begin());
+}
+
+void TableView::startGlide()
+{
+    if (dragSamples_.size() < 2) return;
+    const DragSample& first = dragSamples_.front();
+    const DragSample& last = dragSamples_.back();
+    dragSamples_.clear();
+    // Samples within one frame share its time: the drag took that frame.
+    World* w = World::current();
+    const double frame = w ? w->director().getAnimationInterval() : 1.0 / 60.0;
+    const double span = std::max(last.time - first.time, frame);
+    const float speed = static_cast<float>((last.y - first.y) / span);
+    if (std::fabs(speed) < kFlickMinSpeed) return;
+    glideSpeed_ = std::clamp(speed, -kFlickMaxSpeed, kFlickMaxSpeed);
+    schedule([this](float dt) { glide(dt); }, kGlideKey, 0);
+}
+
+void TableView::glide(float dt)
+{
+    // Exact for an exponential slow-down, so the glide covers the same
+    // distance whatever the frame length.
+    const float keep = std::exp(-dt / kGlideTimeConstant);
+    const float dy = glideSpeed_ * kGlideTimeConstant * (1 - keep);
+    glideSpeed_ *= keep;
+    const float before = offset_.y;
+    scrollBy(dy);
+    const bool stoppedByBound = std::fabs(offset_.y - (before + dy)) > 1e-3f;
+    if (stoppedByBound || std::fabs(glideSpeed_) < kGlideStopSpeed) stopGliding();
+}
+
+void TableView::stopGliding()
+{
+    glideSpeed_ = 0;
+    if (isScheduled(kGlideKey)) unschedule(kGlideKey);
 }
 
 } // namespace eng

@@ -10,9 +10,14 @@
 //
 // Touches: a drag inside the box scrolls within bounds (the container
 // never leaves the box with a gap while it is taller than the box); a tap
-// on a cell tells the delegate. setContentOffset takes any offset, as a
-// screen restoring a stored position expects; the next drag brings it
-// back within bounds. Children are clipped to the box when drawn.
+// on a cell tells the delegate. A drag let go while still moving (a flick)
+// keeps scrolling at the finger's speed over its last kFlickWindow seconds
+// and slows to a stop, as a phone's list does; it is driven by the
+// scheduler, frame by frame, so it runs the same on the headless clock. A
+// touch on the box while it glides stops it (and taps no cell). A wheel or
+// touchpad scroll over the box scrolls by kWheelStep a step. setContentOffset takes any offset, as
+// a screen restoring a stored position expects; the next drag brings it back within bounds.
+// Children are clipped to the box when drawn.
 //
 // The data source and the delegate are not owned: they are usually the
 // screen that owns the table, and must outlive it or be cleared.
@@ -119,6 +124,21 @@ public:
 
     // Movement (design units) after which a press counts as a drag.
     static constexpr float kDragThreshold = 10.0f;
+    // The finger's speed at the end of a drag is measured over this time.
+    static constexpr double kFlickWindow = 0.1;
+    // A drag let go faster than this (design units a second) glides on.
+    static constexpr float kFlickMinSpeed = 150.0f;
+    static constexpr float kFlickMaxSpeed = 8000.0f;
+    // The glide's speed falls by e every this many seconds; below
+    // kGlideStopSpeed it stops.
+    static constexpr float kGlideTimeConstant = 0.35f;
+    static constexpr float kGlideStopSpeed = 20.0f;
+    // Design units one wheel step scrolls.
+    static constexpr float kWheelStep = 100.0f;
+    // The glide's speed (design units a second, up positive); 0 when still.
+    float glideSpeed() const { return glideSpeed_; }
+    bool isGliding() const { return glideSpeed_ != 0; }
+    void stopGliding();
 
     const char* typeName() const override { return "TableView"; }
     void onEnter() override;
@@ -128,7 +148,11 @@ public:
 
 private:
     bool touchBegan(Touch* touch);
-    void scrollBy(float dy);
+    bool scrolled(Vec2 location, float amount);
+    void scrollBy(float dy); // within bounds
+    void recordDragSample(float y);
+    void startGlide();
+    void glide(float dt);
     void releaseHeldCell();
     void updateCells();
     float cellTop(size_t idx) const; // y of the row's top edge in the container
@@ -150,6 +174,13 @@ private:
     std::vector<RefPtr<TableViewCell>> used_;
     std::vector<RefPtr<TableViewCell>> free_;
     RefPtr<TouchListener> listener_;
+    RefPtr<ScrollListener> scrollListener_;
+    struct DragSample {
+        double time;
+        float y; // in the box
+    };
+    std::vector<DragSample> dragSamples_; // the drag's recent positions
+    float glideSpeed_ = 0;
     bool touchEnabled_ = true;
     bool tracking_ = false, dragging_ = false;
     int touchId_ = -1;

@@ -1,9 +1,13 @@
-// Picture sizes from the files' headers, and the texture cache.
+// Picture sizes from the files' headers, the whole-file check, and the
+// texture cache.
 //
-// PNG files are checked chunk by chunk (signature, a well-formed IHDR
-// first, every chunk's CRC, at least one IDAT, IEND last) so that a
-// damaged file is refused here with one log line instead of failing later
-// in a decoder. JPEG files give their size from the first frame header.
+// A picture's size comes from its first bytes: a PNG's signature and its
+// header chunk (well formed, its CRC right), a JPEG's first frame header.
+// That is all a texture needs, and every world reads it for every picture.
+// Where a picture is decoded, the whole PNG is checked chunk by chunk
+// first (every chunk's CRC, the palette where needed, at least one IDAT,
+// IEND last), so that a damaged file is refused with one log line instead
+// of failing inside a decoder.
 #include "engine/Texture.h"
 
 #include "engine/FileUtils.h"
@@ -100,12 +104,46 @@ bool readChunkData(std::istream& in, const unsigned char type[4], uint32_t lengt
     return be32(stored) == (crc ^ 0xffffffffu);
 }
 
-bool readPngSize(std::istream& in, int& width, int& height)
+bool readPngSignature(std::istream& in)
 {
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     unsigned char signature[8];
     if (!in.read(reinterpret_cast<char*>(signature), 8)) return false;
-    if (!std::equal(signature, signature + 8, kSignature)) return false;
+    return std::equal(signature, signature + 8, kSignature);
+}
+
+// The 13 bytes of a header chunk: a size and a valid depth and colour type.
+bool readPngHeaderFields(const unsigned char* data, uint32_t& w, uint32_t& h, int& colour)
+{
+    w = be32(data);
+    h = be32(data + 4);
+    colour = data[9];
+    if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu) return false;
+    if (!validDepthForColour(colour, data[8])) return false;
+    return data[10] == 0 && data[11] == 0 && data[12] <= 1;
+}
+
+// The size from the signature and the header chunk alone.
+bool readPngHeader(std::istream& in, int& width, int& height)
+{
+    if (!readPngSignature(in)) return false;
+    unsigned char header[8];
+    if (!in.read(reinterpret_cast<char*>(header), 8)) return false;
+    if (be32(header) != 13 || !std::equal(header + 4, header + 8, "IHDR")) return false;
+    std::vector<unsigned char> data;
+    if (!readChunkData(in, header + 4, 13, data, 13)) return false;
+    uint32_t w = 0, h = 0;
+    int colour = 0;
+    if (!readPngHeaderFields(data.data(), w, h, colour)) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+// Every chunk of the file, as a decoder will read it.
+bool checkPngFile(std::istream& in)
+{
+    if (!readPngSignature(in)) return false;
 
     std::vector<unsigned char> data;
     bool first = true, sawPalette = false, sawData = false, dataEnded = false;
@@ -124,13 +162,7 @@ bool readPngSize(std::istream& in, int& width, int& height)
         if (!readChunkData(in, type, length, data, 13)) return false;
 
         if (name == "IHDR") {
-            if (length != 13) return false;
-            w = be32(data.data());
-            h = be32(data.data() + 4);
-            colour = data[9];
-            if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu) return false;
-            if (!validDepthForColour(colour, data[8])) return false;
-            if (data[10] != 0 || data[11] != 0 || data[12] > 1) return false;
+            if (length != 13 || !readPngHeaderFields(data.data(), w, h, colour)) return false;
             first = false;
         } else if (name == "PLTE") {
             if (sawData || sawPalette || length == 0 || length % 3 != 0 || length > 768)
@@ -142,10 +174,7 @@ bool readPngSize(std::istream& in, int& width, int& height)
             sawData = true;
         } else if (name == "IEND") {
             if (length != 0 || !sawData) return false;
-            if (colour == 3 && !sawPalette) return false;
-            width = static_cast<int>(w);
-            height = static_cast<int>(h);
-            return true;
+            return colour != 3 || sawPalette;
         } else if (!(type[0] & 0x20)) {
             return false; // an unknown critical chunk: the picture cannot be shown
         }
@@ -278,16 +307,30 @@ bool readImageSizeFromFile(const std::string& path, int& width, int& height)
     int w = 0, h = 0;
     bool ok = false;
     if (magic[0] == 0x89 && magic[1] == 'P')
-        ok = readPngSize(in, w, h);
+        ok = readPngHeader(in, w, h);
     else if (magic[0] == 0xff && magic[1] == 0xd8)
         ok = readJpegSize(in, w, h);
-    if (!ok) return false;
+    if (!ok || w > kMaxImageSide || h > kMaxImageSide) return false;
     width = w;
     height = h;
     return true;
 }
 
 } // namespace
+
+bool checkImageFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    unsigned char magic[2] = {0, 0};
+    in.read(reinterpret_cast<char*>(magic), 2);
+    in.clear();
+    in.seekg(0);
+    int w = 0, h = 0;
+    if (magic[0] == 0x89 && magic[1] == 'P') return checkPngFile(in);
+    if (magic[0] == 0xff && magic[1] == 0xd8) return readJpegSize(in, w, h);
+    return false;
+}
 
 TextureCache* TextureCache::getInstance()
 {
@@ -319,6 +362,9 @@ RefPtr<Texture> TextureCache::addImage(const std::string& name)
     else if (!readImageSize(texture->path_, w, h))
         ENG_LOGW(kTag, "picture %s (%s) is not a readable PNG or JPEG", name.c_str(),
                  texture->path_.c_str());
+    else if (w > kMaxPictureSide || h > kMaxPictureSide)
+        ENG_LOGW(kTag, "picture %s (%s) is %dx%d, beyond %d on a side", name.c_str(),
+                 texture->path_.c_str(), w, h, kMaxPictureSide);
     else
         texture->size_ = Size(static_cast<float>(w), static_cast<float>(h));
     textures_[name] = texture;

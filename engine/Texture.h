@@ -1,7 +1,8 @@
 // Pictures and their cache. A texture knows its file and its pixel size,
 // read from the real file; decoding the pixels is the drawing backend's
-// business. A missing or corrupt file gives an empty texture (size 0) and
-// one log line.
+// business. A missing or corrupt file, or one claiming more than
+// kMaxPictureSide pixels on a side, gives an empty texture (size 0) and one
+// log line.
 #pragma once
 
 #include "engine/Ref.h"
@@ -27,12 +28,26 @@ private:
     Size size_;
 };
 
-// Reads width and height from a PNG or JPEG header, validating the PNG's
-// structure; false for anything else or anything broken.
+// The largest side a picture may declare: beyond it a header is taken for
+// a damaged or hostile one (no picture of the game comes near it).
+constexpr int kMaxImageSide = 16384;
+
+// Reads width and height from a PNG's signature and header chunk (its CRC
+// checked) or a JPEG's first frame header; false for anything else, a
+// broken header and any side beyond kMaxImageSide. The rest of the file is
+// not read.
 bool readImageSize(const std::string& path, int& width, int& height);
+// Reads the whole file: true for a PNG whose every chunk is sound and in
+// its place (each CRC, the palette, the data, the end) or a JPEG with a
+// frame header. What a decoder is given only after this.
+bool checkImageFile(const std::string& path);
 
 class TextureCache {
 public:
+    // Pictures larger than this on a side (a downloaded file claiming
+    // billions of pixels) are refused like damaged ones.
+    static constexpr int kMaxPictureSide = 16384;
+
     static TextureCache* getInstance(); // the current world's
     // Loads (once) or returns the cached texture; never null (empty on
     // failure, logged once). A name that was found nowhere is looked up

@@ -10,15 +10,19 @@
 #include "engine/Log.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Random.h"
+#include "engine/RunState.h"
 #include "engine/Scheduler.h"
 #include "engine/Texture.h"
 
+#include <atomic>
 #include <filesystem>
 #include <system_error>
 
 namespace eng {
 namespace {
-World* gCurrent = nullptr;
+thread_local World* gCurrent = nullptr;
+std::atomic<RunStateMaker> gRunStateMaker{nullptr};
+std::atomic<uint64_t> gLastSerial{0};
 
 std::unique_ptr<KeyValueStore> openStore(const WorldOptions& options,
                                          std::shared_ptr<DataFolderLock>& lock)
@@ -42,7 +46,8 @@ std::unique_ptr<KeyValueStore> openStore(const WorldOptions& options,
 }
 } // namespace
 
-World::World(const WorldOptions& options) : options_(options), previous_(gCurrent)
+World::World(const WorldOptions& options)
+    : options_(options), serial_(++gLastSerial), previous_(gCurrent)
 {
     // Current from the start: services built below may ask for the world.
     gCurrent = this;
@@ -59,6 +64,7 @@ World::World(const WorldOptions& options) : options_(options), previous_(gCurren
     scheduler_ = std::make_unique<Scheduler>();
     actions_ = std::make_unique<ActionManager>();
     director_ = std::make_unique<Director>();
+    if (RunStateMaker make = gRunStateMaker.load()) runState_ = make();
 }
 
 World::~World()
@@ -68,6 +74,7 @@ World::~World()
     World* self = gCurrent;
     gCurrent = this;
     director_.reset();
+    runState_.reset();
     actions_.reset();
     scheduler_.reset();
     events_.reset();
@@ -85,6 +92,16 @@ World::~World()
 World* World::current()
 {
     return gCurrent;
+}
+
+void setRunStateMaker(RunStateMaker maker)
+{
+    gRunStateMaker.store(maker);
+}
+
+RunStateMaker runStateMaker()
+{
+    return gRunStateMaker.load();
 }
 
 void World::setAudioBackend(std::unique_ptr<AudioBackend> backend)

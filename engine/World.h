@@ -1,8 +1,10 @@
 // The world: every engine service of one run (director, scheduler, actions,
 // events, notifications, store, files, textures, audio, random source).
-// Exactly one world is current; the services' getInstance() statics return
-// the current world's. Tests build a fresh world for every test, so nothing
-// leaks from one test into the next.
+// One world is current on each thread; the services' getInstance() statics
+// return the current world's, so threads that each build their own worlds
+// run side by side. A world also owns the game's run state (RunState.h).
+// Tests build a fresh world for every test, so nothing leaks from one test
+// into the next.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,7 @@ class TextureCache;
 class Audio;
 class AudioBackend;
 class RandomSource;
+class RunState;
 
 struct WorldOptions {
     // Folder of the key-value store (created when missing; the store is the
@@ -49,7 +52,7 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The current world (the most recently built one still alive).
+    // This thread's current world (the most recently built one still alive).
     static World* current();
 
     Director& director() { return *director_; }
@@ -72,9 +75,14 @@ public:
     // The calendar clock (engine/WallClock.h); empty: the system clock.
     std::function<int64_t()>& wallClock() { return wallClock_; }
     const WorldOptions& options() const { return options_; }
+    // The game's state of this run; null when no game installed a maker.
+    RunState* runState() { return runState_.get(); }
+    // Different for every world made in this process (never 0).
+    uint64_t serial() const { return serial_; }
 
 private:
     WorldOptions options_;
+    uint64_t serial_;
     std::function<void(uint32_t)> randomObserver_;
     std::function<int64_t()> wallClock_;
     World* previous_;
@@ -89,6 +97,7 @@ private:
     std::unique_ptr<EventDispatcher> events_;
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actions_;
+    std::unique_ptr<RunState> runState_;
     std::unique_ptr<Director> director_; // last: scenes go before the services they use
 };
 

@@ -4,12 +4,14 @@
 //
 // Each is read, in this order, from the environment (ORBLIX_SERVER_HOST,
 // ORBLIX_SERVER_CREDENTIAL, ORBLIX_SHARE_HOST), then from the file
-// "server.conf" in the game's data folder (lines "host=...",
-// "credential=..." and "share=..."; "#" starts a comment).
-// There is no built-in value: an unset setting is the empty text. A value
-// that could break the request header (control characters, spaces, and for
-// the credential anything outside the Base64 alphabet) is refused and reads
-// as empty. Values are never logged.
+// "server.conf" in the data folder the program runs on (its --data-dir,
+// else the game's own; lines "host=...", "credential=..." and "share=...";
+// "#" starts a comment). There is no built-in value: an unset setting is
+// the empty text. The host is a host name or an IPv4 address, or an IPv6
+// address in brackets, with an optional ":port" (at most 261 characters);
+// the credential is exactly 16 Base64 characters, '=' only as padding at
+// its end. Anything else is refused (logged by the setting's name) and
+// reads as empty. Values are never logged.
 #pragma once
 
 #include <string>

@@ -14,9 +14,11 @@ constexpr const char* kTag = javaInvoke::logTag;
 constexpr const char* kVoidText = "(Ljava/lang/String;)V";
 constexpr const char* kVoidTextTextInt = "(Ljava/lang/String;Ljava/lang/String;I)V";
 
-javaInvoke::HostHandler& hostHandler()
+// One per thread: each thread runs worlds of its own. It stands for the
+// platform's host, which outlives a run: worlds leave it as they find it.
+javaInvoke::HostHandler& handlerSlot()
 {
-    static javaInvoke::HostHandler handler;
+    thread_local javaInvoke::HostHandler handler;
     return handler;
 }
 
@@ -43,7 +45,7 @@ enum class Result { Void, Bool, Int, Text };
 std::optional<std::string> callHost(const char* method, const char* signature, Result result,
                                     const std::vector<Arg>& args)
 {
-    if (const auto& handler = hostHandler()) {
+    if (const auto& handler = handlerSlot()) {
         javaInvoke::HostCall call{method, signature, {}};
         for (const Arg& arg : args)
             call.args.push_back(arg.asText());
@@ -172,7 +174,7 @@ bool javaInvoke::getStaticMethodInfo(JniMethodInfo& info, const char* name, cons
     if (!name || !signature) return false;
     info.name = name;
     info.signature = signature;
-    if (hostHandler()) return true; // the handler answers; there is no machine to ask
+    if (handlerSlot()) return true; // the handler answers; there is no machine to ask
     JNIEnv* env = getJNIEnv();
     if (!env) return false;
     jclass classID = getClassID(env);
@@ -199,7 +201,7 @@ bool javaInvoke::getStaticMethodInfo(JniMethodInfo& info, const char* name, cons
 
 void javaInvoke::callStaticVoidMethod(JniMethodInfo& info, int a, int b)
 {
-    if (const auto& handler = hostHandler()) {
+    if (const auto& handler = handlerSlot()) {
         if (info.name && info.signature)
             handler(HostCall{info.name, info.signature, {std::to_string(a), std::to_string(b)}});
         return;
@@ -219,7 +221,7 @@ void javaInvoke::callStaticVoidMethod(JniMethodInfo& info, int a, int b)
 
 void javaInvoke::setHostHandler(HostHandler handler)
 {
-    hostHandler() = std::move(handler);
+    handlerSlot() = std::move(handler);
 }
 
 // --- host methods the game calls ---

@@ -14,9 +14,6 @@
 #include <cmath>
 #include <cstdio>
 
-int LeaderboardScene::UIType = 0;
-bool LeaderboardScene::bRichest = false;
-int LeaderboardScene::conversionRate = 1000;
 const char* const LeaderboardScene::pref = "leaderboard/";
 const char* const LeaderboardScene::fontName = "leaderboard/MyriadPro-Bold.otf";
 

@@ -48,9 +48,9 @@ class LeaderboardScene : public GraphicsBase,
 public:
     // Which screen the next create() builds: 0 leaderboard, 1 coin store,
     // 2 challenges, 3 none (background instance).
-    static int UIType;
-    static bool bRichest;      // a sixth tab "Richest"; nothing sets it
-    static int conversionRate; // credits per coin
+    static thread_local int UIType;         // run state (app/RunState.h), as are the next two
+    static thread_local bool bRichest;      // a sixth tab "Richest"; nothing sets it
+    static thread_local int conversionRate; // credits per coin
     static const char* const pref;
     static const char* const fontName;
     static constexpr const char* kTextFont = "Arial Bold";

@@ -38,9 +38,10 @@ bool LoginDialog::init()
         this, [this](const eng::NotificationCenter::Object& o) { enableDisable(o); },
         "enableDisableControls");
     // Modal: the dialog's own buttons and boxes are asked first; every other
-    // touch stops here instead of reaching the screen under it.
+    // touch (and the wheel) stops here instead of reaching the screen under it.
     modalListener_ = eng::TouchListener::create();
     modalListener_->swallowTouches = true;
+    modalListener_->blocksScrolls = true;
     modalListener_->onTouchBegan = [](eng::Touch*) { return true; };
     addTouchListener(modalListener_);
     return true;

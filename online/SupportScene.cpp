@@ -9,7 +9,6 @@
 
 const char* const SupportScene::pref = "leaderboard/";
 const char* const SupportScene::fontName = "leaderboard/MyriadPro-Bold.otf";
-int SupportScene::ScreenView = 0;
 
 namespace {
 constexpr float kHeaderHeight = 123;

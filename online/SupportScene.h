@@ -38,7 +38,7 @@ public:
     static const char* const fontName; // the online screens' font constant
     // 0: a new SupportScene builds the tabbed frame; 1: it builds nothing
     // (its creator builds the post dialog on it).
-    static int ScreenView;
+    static thread_local int ScreenView;
 
     // Screen ids of the frame and the tab each one lights.
     static constexpr int kFeedback = 0;

@@ -11,21 +11,17 @@
 
 namespace {
 constexpr int kLevelCount = 291;
-// The picture lists of the level asked for last; they live for the whole run.
-LevelPictureLists gPictureLists;
 } // namespace
-
-std::vector<std::string>& Orblixgamescene::Balltype = gPictureLists.Balltype;
-std::vector<std::string>& Orblixgamescene::perlList = gPictureLists.perlList;
-std::vector<std::string>& Orblixgamescene::specialballList2 = gPictureLists.specialballList2;
-int Orblixgamescene::gameStatus = 0;
-std::optional<BoardLayout> Orblixgamescene::nextBoard_;
 
 eng::RefPtr<LevelTarget> Orblixgamescene::getLevelTarget(int level)
 {
     // An index outside the table has no goal; the limits are left as they are.
     if (!Gamelogic::isValidLevel(level)) return nullptr;
-    eng::RefPtr<LevelTarget> goal = buildLevelTarget(level, gPictureLists);
+    LevelPictureLists lists{std::move(Balltype), std::move(perlList), std::move(specialballList2)};
+    eng::RefPtr<LevelTarget> goal = buildLevelTarget(level, lists);
+    Balltype = std::move(lists.Balltype);
+    perlList = std::move(lists.perlList);
+    specialballList2 = std::move(lists.specialballList2);
     gameData* data = gameData::getData();
     data->movesLeft = Gamelogic::Rules[level][5];
     data->timeLeft = Gamelogic::Rules[level][5];

@@ -53,12 +53,14 @@ public:
     static eng::RefPtr<LevelTarget> getLevelTarget(int level);
 
     // Picture lists of the level asked for last (see getLevelTarget).
-    static std::vector<std::string>& Balltype;
-    static std::vector<std::string>& perlList;
-    static std::vector<std::string>& specialballList2;
+    // They, gameStatus and the next board are part of the run state
+    // (app/RunState.h).
+    static thread_local std::vector<std::string> Balltype;
+    static thread_local std::vector<std::string> perlList;
+    static thread_local std::vector<std::string> specialballList2;
 
     // 0 playing, 1 won, 2 lost.
-    static int gameStatus;
+    static thread_local int gameStatus;
 
     // The next screen created starts on this board instead of one built
     // from the level record (holes and ice included); used once.
@@ -317,5 +319,6 @@ private:
     std::vector<eng::RefPtr<eng::Sprite>> spritePool_; // pictures of burst balls, for reuse
     eng::RefPtr<eng::TouchListener> touchListener_;
 
-    static std::optional<BoardLayout> nextBoard_;
+    friend struct GameRunValues;
+    static thread_local std::optional<BoardLayout> nextBoard_;
 };

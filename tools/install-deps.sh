@@ -17,6 +17,8 @@ packages=(
   # The sound tests decode every MP3 with sox.
   sox libsox-fmt-mp3
   python3
+  # The desktop host speaks, notifies and opens web pages with these.
+  espeak-ng libnotify-bin xdg-utils
   # The online tests' stand-in host speaks HTTP to a server on loopback.
   libcpp-httplib-dev
   # The game server: SQLite and PostgreSQL, Argon2id passwords, HTTPS (and

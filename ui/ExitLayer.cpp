@@ -26,9 +26,11 @@ bool ExitLayer::init()
 {
     if (!initBase()) return false;
     // Modal: the dialog's buttons and sliders are asked first (they are drawn
-    // above it); every other touch stops here instead of reaching the screen.
+    // above it); every other touch (and the wheel) stops here instead of
+    // reaching the screen.
     modalListener_ = eng::TouchListener::create();
     modalListener_->swallowTouches = true;
+    modalListener_->blocksScrolls = true;
     modalListener_->onTouchBegan = [](eng::Touch*) { return true; };
     addTouchListener(modalListener_);
     return true;

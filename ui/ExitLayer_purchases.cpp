@@ -3,6 +3,7 @@
 // coins on the failed-level screen.
 #include "ui/ExitLayer.h"
 
+#include "app/HostAmount.h"
 #include "app/gameData.h"
 #include "app/gameSound.h"
 #include "engine/World.h"
@@ -113,7 +114,7 @@ void ExitLayer::purchase()
 
 void ExitLayer::inAppRecieved(const eng::NotificationCenter::Object& object)
 {
-    const int coins = VideoOffer::hostAmount(object);
+    const int coins = hostAmount(object);
     if (coins <= 0) return; // nothing was bought
     const std::string text = textf("%d Coins successfully purchased", coins);
     showMessageBubbleBM(kWidth / 2, kHeight / 2, text, U * 0.8f, 100);
@@ -144,7 +145,7 @@ void ExitLayer::launchVideoAdCallback(float dt)
 
 void ExitLayer::assignInAppAdIncentive(const eng::NotificationCenter::Object& object)
 {
-    const int coins = VideoOffer::hostAmount(object);
+    const int coins = hostAmount(object);
     if (coins <= 0) return; // no reward was earned
     VideoOffer::creditCoins(coins);
     showMessageBubble(kWidth / 2, kHeight / 2, textf(" %d  Bonus coins credited!", coins), U, 100);

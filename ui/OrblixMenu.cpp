@@ -15,12 +15,6 @@
 #include "ui/Orblixlevel.h"
 #include "ui/PurchaseDialogs.h"
 
-int OrblixMenu::Count = 1;
-bool OrblixMenu::isFirst = true;
-std::string OrblixMenu::strRank;
-std::vector<std::string> OrblixMenu::ballList;
-std::vector<eng::RefPtr<Ballinfo>> OrblixMenu::ballList1;
-
 namespace {
 
 constexpr const char* kTag = "Menu";
@@ -113,16 +107,13 @@ void OrblixMenu::observe()
 {
     auto& center = notifications();
     center.addObserver(
-        this, [this](const eng::NotificationCenter::Object&) { updateInventory(); },
+        this, [this](const eng::NotificationCenter::Object& o) { InventoryUpdateNotification(o); },
         "updateinventory");
     center.addObserver(
         this, [this](const eng::NotificationCenter::Object& o) { assignInAppAdIncentive(o); },
         "assigninappads");
     center.addObserver(
-        this,
-        [this](const eng::NotificationCenter::Object&) {
-            if (coinsLabel) coinsLabel->setString(std::to_string(gameData::getData()->coins));
-        },
+        this, [this](const eng::NotificationCenter::Object& o) { updateInventoryNotification(o); },
         "inapprecieved");
     center.addObserver(
         this, [this](const eng::NotificationCenter::Object& o) { referralBonus(o); },

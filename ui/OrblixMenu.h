@@ -74,12 +74,12 @@ public:
     void openMoreGames();
     void openExitList();
 
-    // --- statics, kept from menu to menu within one run ---
-    static int Count;                         // 1 at start; grows by one with every menu built
-    static bool isFirst;                      // true until the first menu has finished its entry
-    static std::string strRank;               // the last rank line received
-    static std::vector<std::string> ballList; // falling-bubble pictures
-    static std::vector<eng::RefPtr<Ballinfo>> ballList1; // the bubbles now falling
+    // --- statics, kept from menu to menu within one run (app/RunState.h) ---
+    static thread_local int Count;           // 1 at start; grows by one with every menu built
+    static thread_local bool isFirst;        // true until the first menu has finished its entry
+    static thread_local std::string strRank; // the last rank line received
+    static thread_local std::vector<std::string> ballList;            // falling-bubble pictures
+    static thread_local std::vector<eng::RefPtr<Ballinfo>> ballList1; // the bubbles now falling
     static void resetStatics();
 
     // --- fields, in declaration order ---
@@ -115,8 +115,11 @@ private:
     void buildButtonRow();
     void observe();
     void stopObserving();
-    // Stops the timers and observers and leaves for `scene` (replace) .
+    // Stops the timers and observers and replaces the running scene with `scene`.
     void leaveFor(const eng::RefPtr<eng::Scene>& scene);
+    // "updateinventory": the whole header; "inapprecieved": the coins.
+    void InventoryUpdateNotification(const eng::NotificationCenter::Object& object);
+    void updateInventoryNotification(const eng::NotificationCenter::Object& object);
     void rankUpdate1(const eng::NotificationCenter::Object& object);
     void referralBonus(const eng::NotificationCenter::Object& object);
     void assignInAppAdIncentive(const eng::NotificationCenter::Object& object);

@@ -52,6 +52,18 @@ void OrblixMenu::updateInventory()
     if (totalScoreLabel) totalScoreLabel->setString(totalScoreLine(data->totalScore));
 }
 
+void OrblixMenu::InventoryUpdateNotification(const eng::NotificationCenter::Object& object)
+{
+    (void)object;
+    updateInventory();
+}
+
+void OrblixMenu::updateInventoryNotification(const eng::NotificationCenter::Object& object)
+{
+    (void)object;
+    if (coinsLabel) coinsLabel->setString(std::to_string(gameData::getData()->coins));
+}
+
 void OrblixMenu::claimBonus(bool startTimer)
 {
     const LifeBonus::Claim claim = LifeBonus::claim(LifeBonus::kMenuOdds);

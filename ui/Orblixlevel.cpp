@@ -19,8 +19,6 @@
 #include <cmath>
 #include <string>
 
-bool Orblixlevel::bFirst = true;
-
 namespace {
 
 constexpr size_t kExtraRows = 12;

@@ -70,7 +70,8 @@ public:
     int selectedLevel = -1;
     eng::TableView* levelTable = nullptr;
 
-    static bool bFirst; // true until the screen has been entered once this run
+    static thread_local bool
+        bFirst; // run state (app/RunState.h); true until the screen has been entered once this run
     static void resetStatics();
 
     static constexpr float kRowHeight = 210;

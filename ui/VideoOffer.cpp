@@ -1,11 +1,11 @@
 #include "ui/VideoOffer.h"
 
+#include "app/HostAmount.h"
 #include "app/gameData.h"
 #include "engine/Actions.h"
 #include "host/javaInvoke.h"
 #include "ui/GraphicsBase.h"
 
-#include <cctype>
 #include <climits>
 
 namespace VideoOffer {
@@ -33,23 +33,6 @@ void launch(eng::ImageButton* button)
     javaInvoke::showVideoAd(kRequestedCoins);
 }
 
-int hostAmount(const eng::NotificationCenter::Object& object)
-{
-    if (!object) return 0;
-    const std::string& text = *object;
-    size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    long long value = 0;
-    size_t digits = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i, ++digits)
-        if (value <= INT_MAX) value = value * 10 + (text[i] - '0');
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    if (digits == 0 || i != text.size() || value <= 0) return 0;
-    return value > INT_MAX ? INT_MAX : static_cast<int>(value);
-}
-
 void creditCoins(int coins)
 {
     gameData* data = gameData::getData();
@@ -59,7 +42,7 @@ void creditCoins(int coins)
 
 bool creditScreenReward(const eng::NotificationCenter::Object& object)
 {
-    if (hostAmount(object) <= 0) return false;
+    if (::hostAmount(object) <= 0) return false;
     creditCoins(kScreenReward);
     return true;
 }

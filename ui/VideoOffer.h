@@ -21,9 +21,6 @@ eng::ImageButton* addButton(GraphicsBase& screen, float x, float y, float scale,
 // Hides the button and asks the host to play the video.
 void launch(eng::ImageButton* button);
 
-// The amount in a host text when it is a positive whole number (digits
-// only, spaces around allowed, capped at the largest int); 0 otherwise.
-int hostAmount(const eng::NotificationCenter::Object& object);
 // Adds `coins` to the balance (capped at the largest int) and saves.
 void creditCoins(int coins);
 // A watched video on the menu or level select: the fixed reward, when the

@@ -119,7 +119,7 @@ void HeadlessRunner::tap(Vec2 p)
     step();
 }
 
-void HeadlessRunner::drag(Vec2 a, Vec2 b, int steps)
+void HeadlessRunner::drag(Vec2 a, Vec2 b, int steps, float holdSeconds)
 {
     steps = std::max(1, steps);
     touchBegan(a);
@@ -129,7 +129,14 @@ void HeadlessRunner::drag(Vec2 a, Vec2 b, int steps)
         touchMoved(i == steps ? b : a + (b - a) * t);
         step();
     }
+    if (holdSeconds > 0) advance(holdSeconds);
     touchEnded(b);
+    step();
+}
+
+void HeadlessRunner::scroll(Vec2 p, float amount)
+{
+    world_.events().scrolled(p, amount);
     step();
 }
 

@@ -63,8 +63,12 @@ public:
     void touchEnded(Vec2 p, int id = 0);
     // Began then ended at p, with a frame step after each.
     void tap(Vec2 p);
-    // Began at a, moved in `steps` to b, ended at b.
-    void drag(Vec2 a, Vec2 b, int steps = 4);
+    // Began at a, moved in `steps` to b (a frame each), ended at b; with
+    // `holdSeconds`, the finger rests at b that long before it lifts (a
+    // drag that stops, where one lifted while moving is a flick).
+    void drag(Vec2 a, Vec2 b, int steps = 4, float holdSeconds = 0);
+    // A wheel scroll of `amount` steps at p (positive: away from the user), then one frame.
+    void scroll(Vec2 p, float amount);
     void pressKey(KeyCode key); // pressed then released, then one frame
     void backKey() { pressKey(KeyCode::Back); }
 

@@ -93,6 +93,16 @@ bool SdlInput::handle(const SDL_Event& e, Director& director, EventDispatcher& e
         }
         return true;
     }
+    case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) return false;
+        float amount = e.wheel.preciseY;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) amount = -amount;
+        if (amount == 0) return true; // a sideways scroll: no table scrolls sideways
+        const Vec2 at = director.frameToDesign(
+            Vec2(static_cast<float>(e.wheel.mouseX), static_cast<float>(e.wheel.mouseY)));
+        events.scrolled(at, amount);
+        return true;
+    }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         return handleKey(e.key, events);

@@ -6,6 +6,9 @@
 //    touch, not two.
 //  - Positions are window points, turned into design space by the
 //    director's letterbox mapping (its frame size is the window's).
+//  - The mouse wheel and a touchpad's two-finger scroll are scrolls at the
+//    pointer (in wheel steps; a flipped wheel is turned back), for the table
+//    views.
 //  - Escape and the Android Back key are the back key; Menu, Enter, the
 //    arrows, Backspace and Space have codes of their own.
 //  - While an edit box has the focus, keys edit it instead: typed text is

@@ -237,7 +237,9 @@ SdlRenderer::GpuTexture* SdlRenderer::upload(const Texture& tex)
     auto record = std::make_unique<GpuTexture>();
     record->owner = this;
     record->source = WeakPtr<Texture>(const_cast<Texture*>(&tex));
-    SurfacePtr loaded(IMG_Load(tex.getPath().c_str()));
+    // The decoder is given only files whose every chunk is sound.
+    const bool sound = checkImageFile(tex.getPath());
+    SurfacePtr loaded(sound ? IMG_Load(tex.getPath().c_str()) : nullptr);
     SurfacePtr pixels;
     if (loaded) pixels.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
     if (pixels) {
@@ -248,7 +250,9 @@ SdlRenderer::GpuTexture* SdlRenderer::upload(const Texture& tex)
         if (record->texture) SDL_SetTextureScaleMode(record->texture, SDL_ScaleModeLinear);
         if (software_ && !record->opaque) record->pixels = std::move(pixels);
     }
-    if (!record->texture)
+    if (!sound && !tex.getPath().empty())
+        ENG_LOGW(kTag, "picture %s is damaged: not decoded", tex.getName().c_str());
+    else if (!record->texture)
         ENG_LOGW(kTag, "cannot decode picture %s: %s", tex.getName().c_str(), SDL_GetError());
 
     GpuTexture* raw = record.get();

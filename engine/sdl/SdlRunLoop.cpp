@@ -8,8 +8,12 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <string>
 #include <utility>
 
 namespace eng {
@@ -23,6 +27,51 @@ double threadCpuMs()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
+// Encodes `image` as PNG into memory.
+bool encodePng(SDL_Surface* image, std::string& png)
+{
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return false;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &png;
+    rw->size = [](SDL_RWops* ctx) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::string*>(ctx->hidden.unknown.data1)->size());
+    };
+    rw->seek = [](SDL_RWops* ctx, Sint64 offset, int whence) -> Sint64 {
+        // Only telling where the end is: the encoder writes front to back.
+        const auto end =
+            static_cast<Sint64>(static_cast<std::string*>(ctx->hidden.unknown.data1)->size());
+        return offset == 0 && whence != RW_SEEK_SET ? end : -1;
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* ctx, const void* data, size_t size, size_t count) -> size_t {
+        static_cast<std::string*>(ctx->hidden.unknown.data1)
+            ->append(static_cast<const char*>(data), size * count);
+        return count;
+    };
+    rw->close = [](SDL_RWops* ctx) -> int {
+        SDL_FreeRW(ctx);
+        return 0;
+    };
+    const bool ok = IMG_SavePNG_RW(image, rw, 0) == 0;
+    SDL_FreeRW(rw);
+    return ok;
+}
+
+// Writes all of `bytes` to `file`; false (with errno) when any of it did
+// not reach the file, so that a full disk is never reported as saved.
+bool writeWhole(const std::string& file, const std::string& bytes)
+{
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    const bool flushed = std::fflush(out) == 0;
+    const int error = errno;
+    const bool closed = std::fclose(out) == 0;
+    if (!written || !flushed) errno = error;
+    return written && flushed && closed;
+}
+
 } // namespace
 
 FrameStats frameStats(std::vector<double> ms)
@@ -299,8 +348,15 @@ bool SdlRunLoop::saveScreenshot(const std::string& file)
         ENG_LOGE(kTag, "cannot read the frame for %s: %s", file.c_str(), SDL_GetError());
         return false;
     }
-    if (IMG_SavePNG(image.get(), file.c_str()) != 0) {
-        ENG_LOGE(kTag, "cannot write %s: %s", file.c_str(), IMG_GetError());
+    std::string png;
+    if (!encodePng(image.get(), png)) {
+        ENG_LOGE(kTag, "cannot encode %s: %s", file.c_str(), IMG_GetError());
+        return false;
+    }
+    errno = 0;
+    if (!writeWhole(file, png)) {
+        ENG_LOGE(kTag, "cannot write %s: %s", file.c_str(),
+                 errno ? std::strerror(errno) : "the write was cut short");
         return false;
     }
     return true;

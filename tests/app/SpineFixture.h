@@ -1,6 +1,6 @@
 // A fresh run for every test of the spine: the fresh world of WorldTest
-// with the game's search paths, the run's class-wide state reset before and
-// after, and a stand-in host that records every bridge call.
+// (which starts the run's class-wide state afresh) with the game's search
+// paths, and a stand-in host that records every bridge call.
 //
 //   class MyTest : public SpineTest {};
 //   TEST_F(MyTest, X) { gameData::getData(); ...; EXPECT_EQ(requests(), ...); }
@@ -30,7 +30,6 @@ protected:
 
     void SetUp() override
     {
-        resetRunState();
         javaInvoke::setHostHandler([this](const javaInvoke::HostCall& call) {
             hostCalls.push_back(call);
             auto it = hostAnswers.find(call.method);
@@ -41,7 +40,6 @@ protected:
 
     void TearDown() override
     {
-        resetRunState();
         javaInvoke::setHostHandler({});
         WorldTest::TearDown();
     }

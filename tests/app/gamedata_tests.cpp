@@ -232,7 +232,9 @@ TEST_F(GameDataTest, APurchaseTextThatIsNoPositiveAmountCreditsNothing)
     gameData* d = gameData::getData();
     auto announced = eng::makeRef<PostRecorder>(notifications(), "inapprecieved");
     const std::vector<eng::NotificationCenter::Object> bad = {
-        std::nullopt, std::string(""), std::string("abc"), std::string("0"), std::string("-40")};
+        std::nullopt,       std::string(""),    std::string("abc"),
+        std::string("0"),   std::string("-40"), std::string("12abc"),
+        std::string("2.5"), std::string("+7"),  std::string("0x10")};
     for (const auto& object : bad)
         notifications().postNotification("assigninapp", object);
     EXPECT_EQ(d->coins, 50);

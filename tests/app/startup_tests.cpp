@@ -1,5 +1,6 @@
-// Start-up: the launch steps, the splash's work and its hand-over to the
-// main menu, and the background and foreground hooks.
+// Start-up: the launch steps, the first screen (the cross-ad screen with
+// ads on), the splash's work and its hand-over to the main menu, and the
+// background and foreground hooks.
 #include "tests/app/SpineFixture.h"
 
 #include "app/AppDelegate.h"
@@ -35,11 +36,14 @@ private:
 
 class StartupTest : public SpineTest {
 protected:
-    void launch(AppView* view = nullptr)
+    // Launches and, with ads on, leaves the cross-ad screen by the back key
+    // at once, so the splash runs (unless `stayOnCrossAd`).
+    void launch(AppView* view = nullptr, bool stayOnCrossAd = false)
     {
         app = std::make_unique<AppDelegate>(worldOptions(), view);
         ASSERT_TRUE(app->applicationDidFinishLaunching());
         runner().step();
+        if (!stayOnCrossAd && screen() == "CrossAds") runner().backKey();
     }
 
     // What the player looks at: the running scene's screen layer, or the
@@ -116,10 +120,29 @@ TEST_F(StartupTest, LaunchSetsSearchPathsDesignResolutionAndFrameRate)
     EXPECT_DOUBLE_EQ(director.getAnimationInterval(), 1.0 / 60.0);
 }
 
-TEST_F(StartupTest, WithAdsSupportedTheRunStartsOnTheSplashUntilTheCrossAdScreenExists)
+TEST_F(StartupTest, WithAdsOnTheRunGoesThroughTheCrossAdScreenOnceToTheSplashAndTheMenu)
 {
     ASSERT_TRUE(gameData::bAdSupported);
-    launch();
+    launch(nullptr, true);
+    EXPECT_EQ(screen(), "CrossAds");
+    EXPECT_EQ(runner().director().sceneStackSize(), 1u);
+    // It has no time-out: the player leaves it.
+    runner().advance(10);
+    EXPECT_EQ(screen(), "CrossAds");
+    runner().backKey();
+    std::vector<std::string> seen{"CrossAds"};
+    for (int frame = 0; frame < 300; ++frame) {
+        if (screen() != seen.back()) seen.push_back(screen());
+        runner().step();
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"CrossAds", "SplashScene", "TransitionFadeTR",
+                                              "OrblixMenu"}));
+}
+
+TEST_F(StartupTest, WithoutAdsTheRunStartsOnTheSplash)
+{
+    gameData::bAdSupported = false;
+    launch(nullptr, true);
     EXPECT_EQ(screen(), "SplashScene");
     EXPECT_EQ(runner().director().sceneStackSize(), 1u);
 }

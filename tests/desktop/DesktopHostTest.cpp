@@ -75,7 +75,8 @@ public:
         desktop::DesktopHost::Options options;
         options.jar = ORBLIX_HOST_JAR;
         options.filesDir = filesDir();
-        options.jvmOptions = {"-Xcheck:jni"};
+        // Idle connections close at once, so that a test's server stops quickly.
+        options.jvmOptions = {"-Xcheck:jni", "-Djdk.httpclient.keepalive.timeout=1"};
         std::string error;
         ASSERT_TRUE(desktop::DesktopHost::start(options, error)) << error;
     }

@@ -3,15 +3,18 @@
 // Java machine can start.
 #include "LoopbackServer.h"
 
+#include "tests/support/RunProgram.h"
 #include "tests/support/WorldTest.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sys/wait.h>
+#include <utility>
+#include <vector>
 
-#ifdef ORBLIX_DESKTOP_PROGRAM
+#ifdef ORBLIX_DESKTOP_PROGRAM // runProgram finds it in the build's bin folder
 
 namespace {
 
@@ -22,26 +25,24 @@ struct Outcome {
 
 class ProgramTest : public WorldTest {
 protected:
-    // Runs the program for a screenshot after `seconds`, with `environment`
-    // ("NAME=value ..." put before the command).
-    Outcome run(const std::string& environment, double seconds)
+    // Runs the program for a screenshot after `seconds` of game time, with
+    // the variables of `environment` set for it and `flags` after the command.
+    Outcome run(const std::vector<std::pair<std::string, std::string>>& environment, double seconds,
+                const std::string& flags = "")
     {
         const std::string shot = tempDir() + "/shot.png";
-        const std::string command = "env " + environment + " ORBLIX_SPEECH=log '" +
-                                    ORBLIX_DESKTOP_PROGRAM + "' --data-dir '" + tempDir() +
-                                    "/data' --screenshot '" + shot + "' --after " +
-                                    std::to_string(seconds) + " 2>&1";
-        Outcome r;
-        FILE* p = popen(command.c_str(), "r");
-        if (!p) return r;
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-            r.output.append(buf, n);
-        const int raw = pclose(p);
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        EXPECT_TRUE(std::filesystem::exists(shot)) << r.output;
-        return r;
+        for (const auto& [name, value] : environment)
+            setenv(name.c_str(), value.c_str(), 1);
+        setenv("ORBLIX_SPEECH", "log", 1);
+        const testsupport::ProgramRun run = testsupport::runProgram(
+            "orblix", "--data-dir '" + tempDir() + "/data' --screenshot '" + shot + "' --after " +
+                          std::to_string(seconds) + " " + flags + " 2>&1");
+        for (const auto& [name, value] : environment)
+            unsetenv(name.c_str());
+        unsetenv("ORBLIX_SPEECH");
+        EXPECT_TRUE(run.started);
+        EXPECT_TRUE(std::filesystem::exists(shot)) << run.out;
+        return {WIFEXITED(run.exitCode) ? WEXITSTATUS(run.exitCode) : -1, run.out};
     }
 };
 
@@ -49,9 +50,12 @@ TEST_F(ProgramTest, TheProgramSendsItsRequestsToTheServerItsSettingsName)
 {
     desktoptest::LoopbackServer server;
     server.setReply({200, R"({"status":"success","key":"K-5"})", 0});
-    const Outcome r = run("ORBLIX_SERVER_HOST=" + server.hostAndPort() +
-                              " ORBLIX_SERVER_CREDENTIAL=T3JibGl4VGVzdDE2",
-                          1);
+    // The splash sends them (the run opens on the cross-ad screen, which
+    // waits for the player); 20 s of game time in fixed frames is long
+    // enough in real time for them to go out before the program ends.
+    const Outcome r = run({{"ORBLIX_SERVER_HOST", server.hostAndPort()},
+                           {"ORBLIX_SERVER_CREDENTIAL", "T3JibGl4VGVzdDE2"}},
+                          20, "--screen splash");
     EXPECT_EQ(r.status, 0) << r.output;
     bool sawReferralKey = false;
     for (const auto& seen : server.seen()) {
@@ -64,7 +68,7 @@ TEST_F(ProgramTest, TheProgramSendsItsRequestsToTheServerItsSettingsName)
 
 TEST_F(ProgramTest, WithoutAJavaMachineTheProgramSaysSoOnceAndRunsWithoutAHost)
 {
-    const Outcome r = run("ORBLIX_JVM=/nonexistent/libjvm.so", 0.5);
+    const Outcome r = run({{"ORBLIX_JVM", "/nonexistent/libjvm.so"}}, 0.5);
     EXPECT_EQ(r.status, 0) << r.output;
     const std::string notice = "no desktop host (no Java runtime found";
     const size_t first = r.output.find(notice);

@@ -5,18 +5,22 @@ if(NOT TARGET orblix_host_jar)
   message(STATUS "desktop_tests: the desktop host is not built; its tests are skipped")
   return()
 endif()
-pkg_check_modules(DESKTOP_TEST_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_executable(desktop_tests ${srcs}
   ${CMAKE_SOURCE_DIR}/desktop/DesktopHost.cpp
   ${CMAKE_SOURCE_DIR}/desktop/JvmLauncher.cpp
   ${CMAKE_SOURCE_DIR}/desktop/SanitizerDefaults.cpp)
 add_dependencies(desktop_tests orblix_host_jar)
 target_link_libraries(desktop_tests PRIVATE orblix_test_support GTest::gtest_main orblix
-                      PkgConfig::DESKTOP_TEST_HTTPLIB Threads::Threads ${CMAKE_DL_LIBS})
-target_compile_definitions(desktop_tests PRIVATE ORBLIX_HOST_JAR="${ORBLIX_HOST_JAR_FILE}")
+                      ${CMAKE_DL_LIBS})
+target_compile_definitions(desktop_tests PRIVATE ORBLIX_HOST_JAR="${ORBLIX_HOST_JAR_FILE}"
+                           ORBLIX_BUILD_LIBJVM="${ORBLIX_JDK}/lib/server/libjvm.so")
 if(TARGET orblix-desktop)
   add_dependencies(desktop_tests orblix-desktop)
   target_compile_definitions(desktop_tests PRIVATE ORBLIX_DESKTOP_PROGRAM="$<TARGET_FILE:orblix-desktop>")
+endif()
+orblix_link_jvm_for_sanitizers(desktop_tests)
+if(TARGET orblix-server)
+  add_dependencies(desktop_tests orblix-server)
 endif()
 gtest_discover_tests(desktop_tests
   DISCOVERY_TIMEOUT 60

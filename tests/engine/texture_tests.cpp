@@ -1,6 +1,6 @@
 // Picture sizes read from real files (the PngSuite corpus and hand-built
-// JPEG headers) and the texture cache: caching, empty pictures with one
-// log line, and dropping unused textures.
+// JPEG headers), the whole-file check before decoding, and the texture cache: caching, empty
+// pictures with one log line, and dropping unused textures.
 #include "engine/FileUtils.h"
 #include "engine/Texture.h"
 #include "tests/support/WorldTest.h"
@@ -84,12 +84,19 @@ TEST_F(ReadImageSize, EveryValidSuiteImageHasItsSizeAndEveryCorruptOneIsRefused)
         int w = -1, h = -1;
         bool ok = readImageSize(file.string(), w, h);
         if (name[0] == 'x') {
-            EXPECT_FALSE(ok);
-            EXPECT_EQ(w, -1) << "untouched on refusal";
+            EXPECT_FALSE(checkImageFile(file.string()));
+            // A damaged data checksum or missing data lie past the header:
+            // the size is read, the decoder is never given the file.
+            const bool pastHeader = name == "xcsn0g01" || name == "xdtn0g01";
+            EXPECT_EQ(ok, pastHeader);
+            if (!ok) {
+                EXPECT_EQ(w, -1) << "untouched on refusal";
+            }
             ++refused;
             continue;
         }
         ASSERT_TRUE(ok);
+        EXPECT_TRUE(checkImageFile(file.string()));
         ++valid;
         EXPECT_EQ(std::make_pair(w, h), namedSize(name));
         // Independent oracle: the decoded RGBA values of the same image.
@@ -102,9 +109,12 @@ TEST_F(ReadImageSize, EveryValidSuiteImageHasItsSizeAndEveryCorruptOneIsRefused)
 }
 
 // Every byte of a valid file is covered by the signature or a CRC, so no
-// single damaged byte and no cut gets through.
+// single damaged byte and no cut gets through the whole-file check. The
+// size is read from the signature and the header chunk (33 bytes): damage
+// there is refused, damage beyond it is left to the check.
 TEST_F(ReadImageSize, AnyDamagedByteOrCutOfAPngIsRefused)
 {
+    constexpr size_t kHeaderBytes = 8 + 8 + 13 + 4;
     const auto good = readBytes(pngSuite() + "/png/basn3p02.png"); // has a palette
     ASSERT_GT(good.size(), 100u);
     const std::string path = tempDir() + "/damaged.png";
@@ -113,14 +123,60 @@ TEST_F(ReadImageSize, AnyDamagedByteOrCutOfAPngIsRefused)
         auto bad = good;
         bad[i] ^= 0x10;
         writeBytes(path, bad);
-        EXPECT_FALSE(readImageSize(path, w, h)) << "byte " << i;
+        EXPECT_FALSE(checkImageFile(path)) << "byte " << i;
+        EXPECT_EQ(readImageSize(path, w, h), i >= kHeaderBytes) << "byte " << i;
     }
     for (size_t n = 0; n < good.size(); ++n) {
         writeBytes(path, std::vector<unsigned char>(good.begin(), good.begin() + n));
-        EXPECT_FALSE(readImageSize(path, w, h)) << "cut at " << n;
+        EXPECT_FALSE(checkImageFile(path)) << "cut at " << n;
+        EXPECT_EQ(readImageSize(path, w, h), n >= kHeaderBytes) << "cut at " << n;
     }
     writeBytes(path, good);
     EXPECT_TRUE(readImageSize(path, w, h));
+    EXPECT_TRUE(checkImageFile(path));
+}
+
+// A valid PNG whose header declares another size (with a CRC to match):
+// its pixels cannot fill it, but the header is all a size is read from.
+std::vector<unsigned char> withDeclaredSize(std::vector<unsigned char> png, uint32_t w, uint32_t h)
+{
+    auto put = [&png](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            png[at + i] = static_cast<unsigned char>(v >> (24 - 8 * i));
+    };
+    put(16, w); // after the signature, the IHDR length and type
+    put(20, h);
+    uint32_t crc = 0xffffffffu;
+    for (size_t i = 12; i < 12 + 4 + 13; ++i) { // the type and data of IHDR
+        crc ^= png[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? 0xedb88320u ^ (crc >> 1) : crc >> 1;
+    }
+    put(29, crc ^ 0xffffffffu);
+    return png;
+}
+
+// A header that claims a picture beyond any sane size would make whatever
+// is laid out by it (a touch box, a scale) cover the screen.
+TEST_F(ReadImageSize, APngDeclaringAnAbsurdSizeIsRefused)
+{
+    const auto good = readBytes(pngSuite() + "/png/basn6a08.png");
+    const std::string path = tempDir() + "/declared.png";
+    const struct {
+        uint32_t w, h;
+        bool accepted;
+    } cases[] = {{32, 32, true},
+                 {kMaxImageSide, kMaxImageSide, true},
+                 {kMaxImageSide + 1, 32, false},
+                 {32, kMaxImageSide + 1, false},
+                 {2147483647u, 30000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        writeBytes(path, withDeclaredSize(good, c.w, c.h));
+        int w = 0, h = 0;
+        EXPECT_EQ(readImageSize(path, w, h), c.accepted);
+        EXPECT_EQ(w, c.accepted ? static_cast<int>(c.w) : 0);
+    }
 }
 
 // JPEG headers built by hand: only the segments up to the frame header count.
@@ -168,7 +224,9 @@ TEST_F(ReadImageSize, JpegFrameHeaders)
          480},
         {"progressive", JpegBuilder().jfif().frame(0xc2, 800, 1280).bytes_, 800, 1280},
         {"extended, after a long Exif segment",
-         JpegBuilder().segment(0xe1, exif).frame(0xc1, 1, 65535).bytes_, 1, 65535},
+         JpegBuilder().segment(0xe1, exif).frame(0xc1, 1, kMaxImageSide).bytes_, 1, kMaxImageSide},
+        {"taller than any picture", JpegBuilder().frame(0xc0, 1, kMaxImageSide + 1).bytes_, 0, 0},
+        {"wider than any picture", JpegBuilder().frame(0xc0, 65535, 8).bytes_, 0, 0},
         {"fill bytes before a marker",
          JpegBuilder().jfif().raw({0xff, 0xff}).frame(0xc0, 33, 17).bytes_, 33, 17},
         {"Huffman table is not a frame",
@@ -189,6 +247,7 @@ TEST_F(ReadImageSize, JpegFrameHeaders)
         writeBytes(path, c.bytes);
         int w = 0, h = 0;
         EXPECT_EQ(readImageSize(path, w, h), c.w > 0);
+        EXPECT_EQ(checkImageFile(path), c.w > 0);
         EXPECT_EQ(w, c.w);
         EXPECT_EQ(h, c.h);
     }
@@ -208,10 +267,13 @@ TEST_F(ReadImageSize, OtherFilesAreRefused)
         std::ofstream(dir + "/" + name, std::ios::binary) << content;
         int w = 0, h = 0;
         EXPECT_FALSE(readImageSize(dir + "/" + name, w, h));
+        EXPECT_FALSE(checkImageFile(dir + "/" + name));
     }
     int w = 0, h = 0;
     EXPECT_FALSE(readImageSize(dir + "/absent.png", w, h));
     EXPECT_FALSE(readImageSize(dir, w, h)); // a folder
+    EXPECT_FALSE(checkImageFile(dir + "/absent.png"));
+    EXPECT_FALSE(checkImageFile(dir));
 }
 
 class TextureCacheTest : public WorldTest {
@@ -223,7 +285,7 @@ protected:
         reopen(options);
         copy("basn6a08.png", "ball.png");   // 32 x 32
         copy("s35n3p04.png", "star.png");   // 35 x 35
-        copy("xcsn0g01.png", "broken.png"); // a bad IDAT checksum
+        copy("xhdn0g08.png", "broken.png"); // a bad header checksum
         cache_ = TextureCache::getInstance();
     }
     void copy(const std::string& from, const std::string& to)

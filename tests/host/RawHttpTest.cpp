@@ -77,11 +77,75 @@ TEST_F(ServerSettingsTest, ContentLengthCountsBytes)
 
 TEST_F(ServerSettingsTest, SettingsFileIsReadWhenTheEnvironmentSaysNothing)
 {
-    writeConfig("# server\nhost = files.example.test\n\ncredential=ZmlsZWNyZWRlbnRpYWw=\n");
+    writeConfig("# server\nhost = files.example.test\n\ncredential=ZmlsZWNyZWRlbnQ=\n");
     EXPECT_EQ(ServerSettings::hostName(), "files.example.test");
-    EXPECT_EQ(ServerSettings::credential(), "ZmlsZWNyZWRlbnRpYWw=");
+    EXPECT_EQ(ServerSettings::credential(), "ZmlsZWNyZWRlbnQ=");
     ::setenv("ORBLIX_SERVER_HOST", "env.example.test", 1);
     EXPECT_EQ(ServerSettings::hostName(), "env.example.test");
+}
+
+TEST_F(ServerSettingsTest, TheSettingsFileOfTheProgramsOwnDataFolderIsRead)
+{
+    writeConfig("host=default.example.test\n");
+    const fs::path given = dir_ / "given";
+    fs::create_directories(given);
+    std::ofstream(given / "server.conf") << "host=given.example.test\n";
+    eng::WorldOptions options = defaultOptions();
+    options.dataDir = given.string();
+    reopen(options);
+    EXPECT_EQ(ServerSettings::configPath(), (given / "server.conf").string());
+    EXPECT_EQ(ServerSettings::hostName(), "given.example.test");
+}
+
+// Only a host (name or address, optional port) and a 16-character Base64
+// credential are taken; anything else reads as unset.
+TEST_F(ServerSettingsTest, OnlyAHostAndACredentialOfTheRightShapeAreTaken)
+{
+    const std::string longName = std::string(63, 'a') + "." + std::string(63, 'b') + "." +
+                                 std::string(63, 'c') + "." + std::string(61, 'd'); // 253
+    const struct {
+        const char* variable;
+        std::string value;
+        bool taken;
+    } cases[] = {
+        {"ORBLIX_SERVER_HOST", "game.example.test", true},
+        {"ORBLIX_SERVER_HOST", "game-1.example.test:8080", true},
+        {"ORBLIX_SERVER_HOST", "localhost", true},
+        {"ORBLIX_SERVER_HOST", "192.0.2.7:443", true},
+        {"ORBLIX_SERVER_HOST", "[2001:db8::1]", true},
+        {"ORBLIX_SERVER_HOST", "[2001:db8::1]:65535", true},
+        {"ORBLIX_SERVER_HOST", longName, true},
+        {"ORBLIX_SERVER_HOST", longName + "e", false},
+        {"ORBLIX_SERVER_HOST", std::string(64, 'a') + ".test", false},
+        {"ORBLIX_SERVER_HOST", "game.example.test:0", false},
+        {"ORBLIX_SERVER_HOST", "game.example.test:65536", false},
+        {"ORBLIX_SERVER_HOST", "game.example.test:", false},
+        {"ORBLIX_SERVER_HOST", "game.example.test:80:80", false},
+        {"ORBLIX_SERVER_HOST", "game.example.test/path", false},
+        {"ORBLIX_SERVER_HOST", "user@game.example.test", false},
+        {"ORBLIX_SERVER_HOST", "-game.example.test", false},
+        {"ORBLIX_SERVER_HOST", "game..test", false},
+        {"ORBLIX_SERVER_HOST", "game_1.test", false},
+        {"ORBLIX_SERVER_HOST", "[not:an:address]", false},
+        {"ORBLIX_SERVER_HOST", "2001:db8::1", false},
+        {"ORBLIX_SERVER_CREDENTIAL", "QWxhZGRpbjpvcGVu", true},
+        {"ORBLIX_SERVER_CREDENTIAL", "QWxhZGRpbjpvcA==", true},
+        {"ORBLIX_SERVER_CREDENTIAL", "QWxhZGRpbjpvcGE=", true},
+        {"ORBLIX_SERVER_CREDENTIAL", "QWxhZGRpbjpvcGVuIQ==", false}, // 20
+        {"ORBLIX_SERVER_CREDENTIAL", "QWxhZGRpbjpvcGV", false},      // 15
+        {"ORBLIX_SERVER_CREDENTIAL", "QWxh=GRpbjpvcGVu", false},
+        {"ORBLIX_SERVER_CREDENTIAL", "QWxhZGRpbjpvc===", false},
+        {"ORBLIX_SERVER_CREDENTIAL", "QWxhZGRpbjpvcG-_", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        ::setenv(c.variable, c.value.c_str(), 1);
+        const std::string read = std::string(c.variable) == "ORBLIX_SERVER_HOST"
+                                     ? ServerSettings::hostName()
+                                     : ServerSettings::credential();
+        EXPECT_EQ(read, c.taken ? c.value : "");
+        ::unsetenv(c.variable);
+    }
 }
 
 TEST_F(ServerSettingsTest, UnsetSettingsAreEmptyNotBuiltIn)

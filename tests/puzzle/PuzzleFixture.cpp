@@ -6,6 +6,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/World.h"
+#include "puzzle/StartPuzzleScreen.h"
 
 #include <sstream>
 
@@ -36,16 +37,9 @@ PuzzleTest::PuzzleTest(const eng::WorldOptions& options)
 
 PuzzleTest::~PuzzleTest() = default;
 
-void PuzzleTest::SetUp()
-{
-    resetRunState();
-    Orblixgamescene::gameStatus = 0;
-}
-
 void PuzzleTest::TearDown()
 {
     scene.reset();
-    resetRunState();
     WorldTest::TearDown();
 }
 
@@ -54,7 +48,6 @@ void PuzzleTest::restart()
     random->queue.clear();
     scene.reset();
     resetRunState();
-    Orblixgamescene::gameStatus = 0;
 }
 
 Orblixgamescene& PuzzleTest::start(int level, const std::string& boardText)
@@ -62,16 +55,19 @@ Orblixgamescene& PuzzleTest::start(int level, const std::string& boardText)
     std::string error;
     std::optional<BoardLayout> board = BoardLayout::parse(boardText, &error);
     EXPECT_TRUE(board) << error;
-    if (board) Orblixgamescene::setNextBoard(*board);
-    return startBuilt(level);
+    return startOn(level, board);
 }
 
 Orblixgamescene& PuzzleTest::startBuilt(int level)
 {
-    data().currentLevel = level;
-    scene = Orblixgamescene::create();
+    return startOn(level, std::nullopt);
+}
+
+Orblixgamescene& PuzzleTest::startOn(int level, const std::optional<BoardLayout>& board)
+{
+    scene = startPuzzleScreen(director(), level, board);
     EXPECT_TRUE(scene);
-    if (scene) runInScene(scene);
+    if (scene) runner.step();
     eng::Audio::getInstance()->clearEvents();
     return *scene;
 }

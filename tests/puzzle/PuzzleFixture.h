@@ -46,7 +46,6 @@ protected:
     PuzzleTest();
     explicit PuzzleTest(const eng::WorldOptions& options);
     ~PuzzleTest() override;
-    void SetUp() override;
     void TearDown() override;
     // Leaves the running screen and starts the run's state afresh, in the
     // same world: for tests that play several cases one after the other.
@@ -57,6 +56,7 @@ protected:
     Orblixgamescene& start(int level, const std::string& boardText);
     // Starts level index `level` on the board the level itself builds.
     Orblixgamescene& startBuilt(int level);
+    Orblixgamescene& startOn(int level, const std::optional<BoardLayout>& board);
 
     // The next random draws (refill colours are draws modulo 5).
     void queueDraws(std::initializer_list<uint32_t> values);

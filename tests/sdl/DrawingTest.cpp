@@ -386,20 +386,31 @@ TEST_F(DrawingTest, PictureThatCannotBeDecodedDrawsNothingAndIsLoggedOnce)
     const unsigned char bytes[] = {0xff, 0xd8, 0xff, 0xc0, 0x00, 0x11, 0x08, 0x00, 0x30,
                                    0x00, 0x40, 0x03, 0x01, 0x22, 0x00, 0x02, 0x11, 0x01,
                                    0x03, 0x11, 0x01, 0x13, 0x37, 0x00, 0x00};
-    const std::string broken = tempDir() + "/broken.jpg";
-    FILE* f = std::fopen(broken.c_str(), "wb");
+    const std::string brokenJpeg = tempDir() + "/broken.jpg";
+    FILE* f = std::fopen(brokenJpeg.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(bytes, 1, sizeof bytes, f);
     std::fclose(f);
-
-    auto s = addSprite(broken, {400, 640}, 3);
-    ASSERT_FALSE(s->getTexture()->isEmpty()); // the header alone gives a size
-    clearLog();
-    drawFrame();
-    SurfacePtr second = drawFrame();
-    EXPECT_EQ(findColour(second.get(), Color4B{20, 20, 20, 255}, 0).count,
-              static_cast<size_t>(kOutW * kOutH));
-    EXPECT_EQ(logCount("cannot decode picture"), 1u);
+    struct Case {
+        std::string file, logged;
+    };
+    const Case cases[] = {
+        {brokenJpeg, "cannot decode picture"},
+        // A sound header and a wrong data checksum: checked before decoding.
+        {corporaDir() + "/pngsuite/png/xcsn0g01.png", "is damaged: not decoded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto s = addSprite(c.file, {400, 640}, 3);
+        ASSERT_FALSE(s->getTexture()->isEmpty()); // the header alone gives a size
+        clearLog();
+        drawFrame();
+        SurfacePtr second = drawFrame();
+        EXPECT_EQ(findColour(second.get(), Color4B{20, 20, 20, 255}, 0).count,
+                  static_cast<size_t>(kOutW * kOutH));
+        EXPECT_EQ(logCount(c.logged), 1u);
+        s->removeFromParent();
+    }
 }
 
 TEST_F(DrawingTest, PicturesAreDecodedOnceAndFreedWithTheirTexture)

@@ -1,5 +1,5 @@
 // The desktop window and frame loop through SDL's own event queue: window
-// size, mouse and fingers as touches, the back key, typing into an edit
+// size and shape, mouse and fingers as touches, the wheel, the back key, typing into an edit
 // box, minimise and restore, closing, and pictures of the frame.
 #include "tests/sdl/SdlTest.h"
 
@@ -294,6 +294,44 @@ TEST_F(LoopTest, AWindowOfAnotherShapeLetterboxesTheDesignAndItsTouches)
         frame();
         ASSERT_EQ(layer_->touches.size(), 6u);
         expectTouch(layer_->touches[4], 'b', 1, {400, 640});
+    }
+}
+
+// The wheel and a touchpad's scroll reach scroll listeners at the pointer,
+// in wheel steps away from the user; a flipped wheel is turned back.
+TEST_F(LoopTest, TheWheelAndTouchpadScrollAtThePointer)
+{
+    std::vector<std::pair<Vec2, float>> scrolls;
+    auto listener = ScrollListener::create();
+    listener->onScroll = [&](Vec2 at, float amount) {
+        scrolls.push_back({at, amount});
+        return true;
+    };
+    world().events().addListenerWithSceneGraphPriority(listener, layer_.get());
+    auto wheel = [&](float fx, float fy, float y, Uint32 direction, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.which = which;
+        e.wheel.y = static_cast<Sint32>(y);
+        e.wheel.preciseY = y;
+        e.wheel.direction = direction;
+        e.wheel.mouseX = static_cast<Sint32>(fx * size_.width);
+        e.wheel.mouseY = static_cast<Sint32>(fy * size_.height);
+        push(e);
+    };
+    wheel(0.25f, 0.25f, 1, SDL_MOUSEWHEEL_NORMAL);
+    wheel(0.5f, 0.5f, -0.4f, SDL_MOUSEWHEEL_NORMAL); // a touchpad's fraction
+    wheel(0.5f, 0.5f, 2, SDL_MOUSEWHEEL_FLIPPED);
+    wheel(0.5f, 0.5f, 0, SDL_MOUSEWHEEL_NORMAL); // sideways only: nothing
+    wheel(0.5f, 0.5f, 1, SDL_MOUSEWHEEL_NORMAL, SDL_TOUCH_MOUSEID);
+    frame();
+    ASSERT_EQ(scrolls.size(), 3u);
+    const float expected[] = {1, -0.4f, -2};
+    const Vec2 at[] = {{200, 960}, {400, 640}, {400, 640}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(scrolls[i].first.x, at[i].x, 2.0f);
+        EXPECT_NEAR(scrolls[i].first.y, at[i].y, 2.0f);
+        EXPECT_FLOAT_EQ(scrolls[i].second, expected[i]);
     }
 }
 

@@ -95,6 +95,19 @@ TEST_F(ProgramTest, MistakenFlagsAreRefusedWithAReason)
         {"--screen", "nowhere"},
         {"--screen"},
         {"--screen", "menu", "--level", "2"},
+        {"--seed", " -1"},
+        {"--seed", "18446744073709551616"},
+        {"--level", " 2"},
+        {"--level", "+2"},
+        {"--screenshot", "a.png", "--after", "1e300"},
+        {"--screenshot", "a.png", "--after", "4294967296"},
+        {"--screenshot", "a.png", "--after", "nan"},
+        {"--screenshot", "a.png", "--after", "0x10"},
+        {"--screenshot", "--after", "2"},
+        {"--level", "2", "--level", "3"},
+        {"--frame-stats", "--frame-stats"},
+        {"stray"},
+        {"--level", "2", "stray"},
     };
     for (const auto& args : cases) {
         std::string joined;
@@ -187,9 +200,15 @@ TEST_F(ProgramTest, FrameStatsArePrintedOnExit)
 
 TEST_F(ProgramTest, ScreenshotThatCannotBeWrittenFails)
 {
-    const Outcome r = run({"--data-dir", tempDir() + "/data", "--screenshot",
-                           tempDir() + "/missing/folder/s.png", "--after", "0"});
-    EXPECT_EQ(r.status, 1) << r.output;
+    // A file that cannot be made, and one that cannot take all the bytes.
+    for (const std::string& file :
+         {tempDir() + "/missing/folder/s.png", std::string("/dev/full")}) {
+        const Outcome r =
+            run({"--data-dir", tempDir() + "/data", "--screenshot", file, "--after", "0"});
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("cannot write " + file), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("saved"), std::string::npos) << r.output;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "puzzle/Gamelogic.h"
+#include "puzzle/StartPuzzleScreen.h"
 
 BoardScreen::BoardScreen(int level, const BoardLayout& layout, uint64_t seed)
 {
@@ -13,13 +14,7 @@ BoardScreen::BoardScreen(int level, const BoardLayout& layout, uint64_t seed)
     options.seed = seed;
     runner_ = std::make_unique<eng::HeadlessRunner>(options);
     runner_->world().files().setSearchPaths({"gfx", "ads1"});
-    resetRunState();
-    gameData::getData()->currentLevel = level;
-    Orblixgamescene::setNextBoard(layout);
-    scene_ = Orblixgamescene::create();
-    eng::RefPtr<eng::Scene> holder = eng::Scene::create();
-    holder->addChild(scene_);
-    runner_->director().runWithScene(holder);
+    scene_ = startPuzzleScreen(runner_->director(), level, layout);
     runner_->step();
 }
 
@@ -28,7 +23,6 @@ BoardScreen::~BoardScreen()
     runner_->director().end();
     runner_->director().applyPendingSceneChanges();
     scene_.reset();
-    resetRunState();
     runner_.reset();
 }
 

@@ -4,7 +4,8 @@
 // the random bot, as the game played them when they were recorded. Each
 // game is played again and must give the same line, so a change that is
 // meant to leave the game alone (speed work, moved state) provably does.
-// Every 29th level is also played drawing into the null renderer.
+// Every 29th level is also played drawing into the null renderer, and a
+// spread of them on several threads at once.
 //
 // A deliberate change of the game's behaviour re-records the file:
 //   for each line: orblix-sim play --level L --seed S --bot B, wallMs removed
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -81,5 +83,29 @@ TEST_P(GoldenLevel, PlaysAsRecorded)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, GoldenLevel, ::testing::Range(0, 291));
+
+// Games on several threads at once, each in a world of its own, play as
+// recorded: no state of one game reaches another.
+TEST(GoldenResults, GamesOnSeveralThreadsAtOncePlayAsRecorded)
+{
+    std::vector<const Recorded*> games;
+    for (int level = 0; level < 291; level += 7)
+        for (const Recorded& r : recorded().at(level))
+            games.push_back(&r);
+    constexpr size_t kThreads = 4;
+    std::vector<std::string> lines(games.size());
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (size_t i = t; i < games.size(); i += kThreads)
+                lines[i] = withoutWallTime(
+                    sim::resultJson(games[i]->config, sim::playGame(games[i]->config)));
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (size_t i = 0; i < games.size(); ++i)
+        EXPECT_EQ(lines[i], games[i]->line);
+}
 
 } // namespace

@@ -160,8 +160,9 @@ TEST(SimGame, ABoardThatCanNeverSettleIsStuck)
     std::string text;
     for (int r = 0; r < kBoardRows; ++r)
         text += r == kBoardRows - 1 ? "0 1 # # # #\n" : "# # # # # #\n";
-    Orblixgamescene::setNextBoard(*BoardLayout::parse(text));
-    const sim::GameResult r = sim::playGame(game(1, 1, "hint"));
+    sim::GameConfig c = game(1, 1, "hint");
+    c.board = BoardLayout::parse(text);
+    const sim::GameResult r = sim::playGame(c);
     EXPECT_FALSE(r.finished);
     EXPECT_EQ(r.invariantViolations, 1);
     ASSERT_EQ(r.violations.size(), 1u);
@@ -201,9 +202,9 @@ TEST(SimGame, CountsTheSpecialsItsSwapsMake)
         }
         text += '\n';
     }
-    Orblixgamescene::setNextBoard(*BoardLayout::parse(text));
     OpeningBot bot({6, 2, 7, 2});
     sim::GameConfig c = game(firstLevelOfType(Gamelogic::MOVES), 1, "hint");
+    c.board = BoardLayout::parse(text);
     c.customBot = &bot;
     const sim::GameResult r = sim::playGame(c);
     EXPECT_EQ(r.invariantViolations, 0);

@@ -279,6 +279,14 @@ TEST_F(MainMenuTest, BubblesFallFromAboveBounceOffTheSidesAndGoBelowTheBottom)
     }
     EXPECT_LE(most, 6u) << "bubbles that left the screen are gone";
     EXPECT_GE(most, 4u);
+
+    // A bubble at the left edge moving left turns and drifts away from it.
+    ASSERT_FALSE(OrblixMenu::ballList1.empty());
+    Ballinfo& edge = *OrblixMenu::ballList1.back();
+    edge.node->setPositionX(4);
+    edge.dx = -3;
+    runner().advance(0.5f);
+    EXPECT_NEAR(edge.node->getPositionX(), 4 + 3 * 29, 4) << "30 frames: one turn, then away";
 }
 
 } // namespace

@@ -175,6 +175,21 @@ TEST_F(BMFontFiles, MalformedFilesAreRefusedWithOneLogLineAndAnEmptyLabel)
     }
 }
 
+// Every label of a screen asks for the same font: a refused file is read
+// and logged once, and read again only once it has changed.
+TEST_F(BMFontFiles, ARefusedFontIsNotReadAgainForEveryLabel)
+{
+    const std::string path = tempDir() + "/broken.fnt";
+    std::ofstream(path) << "info face=\"T\" size=10\nnot a bitmap font\n";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(Label::createWithBMFont(path, "Score")->hasFont());
+    EXPECT_EQ(logLines().size(), 1u);
+
+    std::filesystem::copy_file(corpus("bmfont_rs/data/ok/small.txt"), path,
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_TRUE(BMFont::load(path)) << "the file was mended";
+}
+
 TEST_F(BMFontFiles, MissingFontIsOneLogLineAndAnEmptyLabel)
 {
     RefPtr<Label> label = Label::createWithBMFont("fonts/none.fnt", "Hi");

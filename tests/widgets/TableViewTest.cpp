@@ -1,6 +1,7 @@
 // Table views through the real touch path: filled from the top, scrolled
-// by drags within bounds, cells reused, cells and their buttons touched,
-// and drawing clipped to the box.
+// by drags within bounds, flicks that glide on and slow to a stop, the
+// wheel, cells reused, cells and their buttons touched, and drawing clipped
+// to the box.
 #include "WidgetTest.h"
 
 #include "engine/Button.h"
@@ -95,8 +96,8 @@ TEST_F(TableTest, FillsFromTheTopAndMakesOnlyTheCellsInTheBox)
 
 TEST_F(TableTest, DragScrollsWithinBoundsAndReusesCells)
 {
-    // Drag up by 100: rows 2 to 4 come into the box.
-    runner().drag(Vec2(150, 220), Vec2(150, 320));
+    // Drag up by 100 and stop: rows 2 to 4 come into the box.
+    runner().drag(Vec2(150, 220), Vec2(150, 320), 4, 0.2f);
     EXPECT_FLOAT_EQ(table_->getContentOffset().y, -380 + 100);
     EXPECT_EQ(shownRows(), (std::vector<size_t>{2, 3, 4}));
     EXPECT_GT(reused_, 0) << "rows that left the box are filled again";
@@ -122,7 +123,7 @@ TEST_F(TableTest, ATapOnACellTellsTheDelegateButADragDoesNot)
 {
     runner().tap(Vec2(150, rowMiddle(1)));
     EXPECT_EQ(touched_, (std::vector<size_t>{1}));
-    runner().drag(Vec2(150, rowMiddle(0)), Vec2(150, rowMiddle(0) + 60));
+    runner().drag(Vec2(150, rowMiddle(0)), Vec2(150, rowMiddle(0) + 60), 4, 0.2f);
     EXPECT_EQ(touched_, (std::vector<size_t>{1}));
     // A wobble under the threshold is still a tap.
     runner().touchBegan(Vec2(150, rowMiddle(3)));
@@ -141,7 +142,7 @@ TEST_F(TableTest, ButtonsInCellsFireAndADragFromThemScrolls)
 
     // A drag that starts on a button scrolls the table and does not fire.
     float before = table_->getContentOffset().y;
-    runner().drag(Vec2(150, rowMiddle(0)), Vec2(150, rowMiddle(0) + 80));
+    runner().drag(Vec2(150, rowMiddle(0)), Vec2(150, rowMiddle(0) + 80), 4, 0.2f);
     EXPECT_EQ(pressedRows_, (std::vector<size_t>{1}));
     EXPECT_FLOAT_EQ(table_->getContentOffset().y, before + 80);
 }
@@ -227,4 +228,128 @@ TEST_F(TableTest, RemovingTheTableInsideACellTouchIsSafe)
     runner().tap(Vec2(150, 300));
     EXPECT_TRUE(runner().findAllByType("TableView").empty());
     (void)raw;
+}
+
+// A long list (40 rows, 2000 tall) to glide over.
+class GlideTest : public TableTest {
+protected:
+    void SetUp() override
+    {
+        rows_ = 40;
+        TableTest::SetUp();
+    }
+    float offset() const { return table_->getContentOffset().y; }
+    // A flick up by `by` over four frames, lifted while moving.
+    void flick(float by) { runner().drag(Vec2(150, 210), Vec2(150, 210 + by)); }
+};
+
+TEST_F(GlideTest, AFlickGlidesOnSlowingDownToAStop)
+{
+    const float start = offset();
+    flick(60);
+    ASSERT_TRUE(table_->isGliding());
+    const float lifted = offset();
+    EXPECT_GT(lifted, start + 60 - 1); // the finger's own way, then on
+    // Every frame moves on in the same direction, less than the frame before.
+    float last = lifted, lastStep = 1e9f;
+    int frames = 0;
+    while (table_->isGliding() && frames < 600) {
+        runner().step();
+        const float stepped = offset() - last;
+        EXPECT_GE(stepped, 0);
+        EXPECT_LE(stepped, lastStep + 1e-3f);
+        last = offset(), lastStep = stepped;
+        ++frames;
+    }
+    EXPECT_FALSE(table_->isGliding());
+    EXPECT_LT(frames, 180) << "stops within a few seconds";
+    EXPECT_GT(offset() - lifted, 100) << "the glide goes well beyond the finger";
+    const float rest = offset();
+    runner().advance(1);
+    EXPECT_FLOAT_EQ(offset(), rest);
+
+    // A drag that stops before it lifts does not glide; nor does a slow one.
+    runner().drag(Vec2(150, 210), Vec2(150, 270), 4, 0.2f);
+    EXPECT_FALSE(table_->isGliding());
+    runner().drag(Vec2(150, 210), Vec2(150, 220), 10);
+    EXPECT_FALSE(table_->isGliding());
+}
+
+TEST_F(GlideTest, TheGlideIsTheSameWhateverTheFrameLength)
+{
+    flick(60);
+    const float lifted = offset();
+    runner().advance(3, 1.0f / 60);
+    const float at60 = offset() - lifted;
+
+    table_->setContentOffset(Vec2(0, -1880));
+    flick(60);
+    const float lifted2 = offset();
+    runner().advance(3, 1.0f / 20);
+    EXPECT_NEAR(offset() - lifted2, at60, 0.5f);
+    // And jumping from event to event steps it frame by frame.
+    table_->setContentOffset(Vec2(0, -1880));
+    flick(60);
+    const float lifted3 = offset();
+    runner().advanceUntil([&] { return !table_->isGliding(); }, 5);
+    EXPECT_NEAR(offset() - lifted3, at60, 0.5f);
+}
+
+TEST_F(GlideTest, ATouchStopsTheGlideWithoutTappingAndABoundEndsIt)
+{
+    flick(60);
+    ASSERT_TRUE(table_->isGliding());
+    runner().step();
+    const float caught = offset();
+    runner().tap(Vec2(150, 260));
+    EXPECT_FALSE(table_->isGliding());
+    EXPECT_TRUE(touched_.empty()) << "the touch that stopped the list taps nothing";
+    EXPECT_NEAR(offset(), caught, 1e-3f);
+    runner().tap(Vec2(150, 260));
+    EXPECT_EQ(touched_.size(), 1u) << "the next tap does";
+
+    // Near the end, a fast flick stops at the last row.
+    table_->setContentOffset(Vec2(0, -200));
+    runner().drag(Vec2(150, 210), Vec2(150, 310), 2);
+    runner().advance(2);
+    EXPECT_FLOAT_EQ(offset(), 0);
+    EXPECT_FALSE(table_->isGliding());
+}
+
+TEST_F(GlideTest, TheWheelScrollsTheTableUnderThePointer)
+{
+    const float top = offset(); // showing row 0
+    struct Case {
+        Vec2 at;
+        float steps;
+        float moved; // from the offset before
+    };
+    const Case cases[] = {
+        {Vec2(150, 260), -1, 100},    // towards the user: further down the list
+        {Vec2(150, 260), -2.5f, 250}, // a touchpad gives fractions
+        {Vec2(150, 260), 1, -100},    // away: back up
+        {Vec2(50, 260), -1, 0},       // beside the box
+        {Vec2(150, 260), 50, -(250)}, // far up: stops at the top
+    };
+    for (const Case& c : cases) {
+        const float before = offset();
+        runner().scroll(c.at, c.steps);
+        EXPECT_FLOAT_EQ(offset() - before, c.moved) << c.at.x << " " << c.steps;
+    }
+    EXPECT_FLOAT_EQ(offset(), top);
+
+    // The wheel stops a glide; a modal layer over the table takes the wheel.
+    flick(60);
+    runner().scroll(Vec2(150, 260), -1);
+    EXPECT_FALSE(table_->isGliding());
+    auto modal = Layer::create();
+    auto listener = TouchListener::create();
+    listener->swallowTouches = true;
+    listener->blocksScrolls = true;
+    listener->onTouchBegan = [](Touch*) { return true; };
+    modal->addTouchListener(listener);
+    scene()->addChild(modal, 10);
+    const float covered = offset();
+    runner().scroll(Vec2(150, 260), -1);
+    EXPECT_FLOAT_EQ(offset(), covered);
 }

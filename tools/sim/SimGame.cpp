@@ -15,6 +15,7 @@
 #include "engine/headless/HeadlessRunner.h"
 #include "puzzle/BoardLayout.h"
 #include "puzzle/Orblixgamescene.h"
+#include "puzzle/StartPuzzleScreen.h"
 #include "tools/sim/Bot.h"
 #include "tools/sim/SimGameInvariants.h"
 
@@ -46,32 +47,25 @@ public:
         // the platform's unseeded source.
         runner_.world().setRandomSource(source ? std::move(source) : eng::makeSeededRandom(seed));
         runner_.world().files().setSearchPaths({"gfx", "ads1"});
-        resetRunState();
     }
     ~SimWorld()
     {
-        // The screen goes first, then the run's class-wide state, both while
-        // the world they use still stands.
+        // The screen goes while the world it uses still stands; the world
+        // then lets go of the run's state.
         runner_.director().end();
         runner_.director().applyPendingSceneChanges();
         scene_.reset();
-        resetRunState();
     }
     SimWorld(const SimWorld&) = delete;
     SimWorld& operator=(const SimWorld&) = delete;
 
     eng::HeadlessRunner& runner() { return runner_; }
 
-    // Builds the puzzle screen of `level` and runs it; null when the level
-    // start fails.
-    Orblixgamescene* start(int level)
+    // Builds the puzzle screen of `level` (on `board` when given) and runs
+    // it; null when the level start fails.
+    Orblixgamescene* start(int level, const std::optional<BoardLayout>& board = {})
     {
-        gameData::getData()->currentLevel = level;
-        scene_ = Orblixgamescene::create();
-        if (!scene_) return nullptr;
-        eng::RefPtr<eng::Scene> holder = eng::Scene::create();
-        holder->addChild(scene_);
-        runner_.director().runWithScene(holder);
+        scene_ = startPuzzleScreen(runner_.director(), level, board);
         return scene_.get();
     }
 
@@ -406,6 +400,19 @@ int starsFor(bool won, int score, int target)
 
 } // namespace
 
+void playRunningLevel(eng::HeadlessRunner& runner, Orblixgamescene& scene, const GameConfig& config,
+                      Bot& bot, GameResult& result)
+{
+    Playthrough play(runner, scene, config, bot, result);
+    play.run();
+    result.won = Orblixgamescene::gameStatus == 1;
+    result.score = scene.levelScore;
+    result.targetScore = scene.targetScore;
+    result.seconds = runner.now() - play.startTime();
+    result.stars = starsFor(result.won, result.score, result.targetScore);
+    result.winBonus = scene.winBonus;
+}
+
 GameResult playGame(const GameConfig& config)
 {
     const auto wallStart = std::chrono::steady_clock::now();
@@ -423,20 +430,12 @@ GameResult playGame(const GameConfig& config)
             return result;
         }
         if (config.watcher) config.watcher->worldReady(world.runner().world());
-        Orblixgamescene* scene = world.start(config.level);
+        Orblixgamescene* scene = world.start(config.level, config.board);
         if (!scene) return result;
         if (config.watcher) config.watcher->levelStarted(*scene);
         world.runner().step(); // the screen is on top
 
-        Playthrough play(world.runner(), *scene, config, *bot, result);
-        play.run();
-
-        result.won = Orblixgamescene::gameStatus == 1;
-        result.score = scene->levelScore;
-        result.targetScore = scene->targetScore;
-        result.seconds = world.runner().now() - play.startTime();
-        result.stars = starsFor(result.won, result.score, result.targetScore);
-        result.winBonus = scene->winBonus;
+        playRunningLevel(world.runner(), *scene, config, *bot, result);
         if (config.watcher) config.watcher->levelEnded(*scene, result);
         store.flush(); // a failed commit gets its last try
         if (keepsStore) result.storeProblem = store.problem();

@@ -10,6 +10,7 @@
 // settles before its reshuffle; the reshuffle is the next turn.
 #pragma once
 
+#include "puzzle/BoardLayout.h"
 #include "tools/sim/BotBoard.h"
 
 #include <cstdint>
@@ -21,6 +22,7 @@
 
 class Orblixgamescene;
 namespace eng {
+class HeadlessRunner;
 class RandomSource;
 class World;
 } // namespace eng
@@ -75,6 +77,9 @@ struct GameConfig {
     GameWatcher* watcher = nullptr;
     // Plays instead of the bot named by `bot` (replays, tests); not owned.
     Bot* customBot = nullptr;
+    // Starts the level on this board instead of one built from the level
+    // record (holes and ice included).
+    std::optional<BoardLayout> board;
     // Replaces the game's source seeded with `seed` (a replay of recorded draws).
     std::function<std::unique_ptr<eng::RandomSource>()> randomSource;
 };
@@ -105,6 +110,14 @@ struct GameResult {
 // bot is given; an unknown level index is played as the game itself would
 // (it falls back to level 0).
 GameResult playGame(const GameConfig& config);
+
+// Plays the puzzle screen `scene`, already running in `runner`, with
+// `bot` until its result dialog opens or the game is stuck (counted as a
+// violation); fills the play fields of `result` (moves, turns, cascades,
+// specials, violations, notes) and won, score, targetScore, seconds and
+// stars. The whole-game session plays its levels through this.
+void playRunningLevel(eng::HeadlessRunner& runner, Orblixgamescene& scene, const GameConfig& config,
+                      Bot& bot, GameResult& result);
 
 // The one-line JSON of a game: level, seed, bot, won, score, targetScore,
 // moves, seconds, stars, turns, cascades, specialsMade,

@@ -1,10 +1,9 @@
 #include "tools/sim/SimGameArgs.h"
 
+#include "engine/NumberText.h"
 #include "tools/sim/Bot.h"
 
 #include <algorithm>
-#include <charconv>
-#include <system_error>
 
 namespace sim {
 namespace {
@@ -64,31 +63,17 @@ bool checkFlags(const std::vector<std::string>& args, const std::vector<std::str
     return true;
 }
 
-namespace {
-
-// The whole text as a number of type T: digits only (a leading '-' where T
-// is signed), no spaces, no '+', nothing after, within T's range.
-template <class T> bool wholeNumber(const std::string& text, T& out)
-{
-    if (text.empty() || text[0] == '+') return false;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
-}
-
-} // namespace
-
 bool parseInt(const std::string& text, int lo, int hi, int& out)
 {
     int v = 0;
-    if (!wholeNumber(text, v) || v < lo || v > hi) return false;
+    if (!eng::parseWholeNumber(text, v) || v < lo || v > hi) return false;
     out = v;
     return true;
 }
 
 bool parseSeed(const std::string& text, uint64_t& out)
 {
-    return wholeNumber(text, out);
+    return eng::parseWholeNumber(text, out);
 }
 
 bool parsePositive(const std::string& text, float& out, float max)

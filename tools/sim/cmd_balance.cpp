@@ -3,24 +3,23 @@
 // level) and balance.svg (win rate and score ratio by level) into the out
 // folder, shows progress on stderr and prints a summary.
 //
-// Games run in worker processes (the game keeps class-wide state, so one
-// process plays one game at a time); each worker reports one line per game
-// through a pipe.
+// Games run on worker threads, each game in a world of its own (a world
+// owns the game's run state, so games on several threads never meet).
 #include "puzzle/Gamelogic.h"
 #include "tools/sim/SimCommand.h"
 #include "tools/sim/SimGame.h"
 #include "tools/sim/SimGameArgs.h"
 
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -58,27 +57,6 @@ Game play(int level, uint64_t seed)
     return {level, seed, r.won, r.score, r.targetScore, r.moves, r.invariantViolations};
 }
 
-std::string encode(const Game& g)
-{
-    char line[128];
-    std::snprintf(line, sizeof line, "%d %llu %d %d %d %d %d\n", g.level,
-                  static_cast<unsigned long long>(g.seed), g.won ? 1 : 0, g.score, g.target,
-                  g.moves, g.violations);
-    return line;
-}
-
-bool decode(const std::string& line, Game& g)
-{
-    std::istringstream in(line);
-    unsigned long long seed = 0;
-    int won = 0;
-    if (!(in >> g.level >> seed >> won >> g.score >> g.target >> g.moves >> g.violations))
-        return false;
-    g.seed = seed;
-    g.won = won != 0;
-    return true;
-}
-
 class Progress {
 public:
     explicit Progress(size_t total) : total_(total), tty_(isatty(STDERR_FILENO) != 0) {}
@@ -99,83 +77,28 @@ private:
     bool tty_;
 };
 
-// Plays every task, in `jobs` worker processes; false when a worker failed.
-bool playAll(const std::vector<std::pair<int, uint64_t>>& tasks, int jobs, std::vector<Game>& out)
+// Plays every task on `jobs` threads, each game in a world of its own;
+// the games come back in the order of the tasks.
+void playAll(const std::vector<std::pair<int, uint64_t>>& tasks, int jobs, std::vector<Game>& out)
 {
     Progress progress(tasks.size());
-    if (jobs <= 1) {
-        for (const auto& [level, seed] : tasks) {
-            out.push_back(play(level, seed));
-            progress.done(out.back());
+    std::vector<Game> games(tasks.size());
+    std::atomic<size_t> next{0};
+    std::mutex doneLock;
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < tasks.size();) {
+            games[i] = play(tasks[i].first, tasks[i].second);
+            std::lock_guard<std::mutex> guard(doneLock);
+            progress.done(games[i]);
         }
-        return true;
-    }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    struct Worker {
-        pid_t pid;
-        int fd;
-        std::string pending;
     };
-    std::vector<Worker> workers;
-    for (int w = 0; w < jobs; ++w) {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        const pid_t pid = fork();
-        if (pid < 0) return false;
-        if (pid == 0) {
-            close(fds[0]);
-            for (size_t i = static_cast<size_t>(w); i < tasks.size();
-                 i += static_cast<size_t>(jobs)) {
-                const std::string line = encode(play(tasks[i].first, tasks[i].second));
-                if (write(fds[1], line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-                    _exit(3);
-            }
-            close(fds[1]);
-            _exit(0);
-        }
-        close(fds[1]);
-        workers.push_back({pid, fds[0], {}});
-    }
-    bool ok = true;
-    size_t open = workers.size();
-    while (open > 0) {
-        std::vector<pollfd> fds;
-        std::vector<size_t> which;
-        for (size_t i = 0; i < workers.size(); ++i) {
-            if (workers[i].fd < 0) continue;
-            fds.push_back({workers[i].fd, POLLIN, 0});
-            which.push_back(i);
-        }
-        if (poll(fds.data(), fds.size(), -1) < 0) continue;
-        for (size_t k = 0; k < fds.size(); ++k) {
-            if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            Worker& w = workers[which[k]];
-            char buf[4096];
-            const ssize_t n = read(w.fd, buf, sizeof buf);
-            if (n <= 0) {
-                close(w.fd);
-                w.fd = -1;
-                --open;
-                continue;
-            }
-            w.pending.append(buf, static_cast<size_t>(n));
-            for (size_t nl; (nl = w.pending.find('\n')) != std::string::npos;) {
-                Game g;
-                if (decode(w.pending.substr(0, nl), g)) {
-                    out.push_back(g);
-                    progress.done(g);
-                }
-                w.pending.erase(0, nl + 1);
-            }
-        }
-    }
-    for (const Worker& w : workers) {
-        int status = 0;
-        waitpid(w.pid, &status, 0);
-        ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    return ok && out.size() == tasks.size();
+    std::vector<std::thread> workers;
+    for (int w = 1; w < jobs; ++w)
+        workers.emplace_back(work);
+    work();
+    for (std::thread& t : workers)
+        t.join();
+    out.insert(out.end(), games.begin(), games.end());
 }
 
 std::vector<LevelRow> tabulate(std::vector<Game> games)
@@ -390,7 +313,7 @@ int runBalance(const std::vector<std::string>& args)
     }
     const std::string jobsText = sim::valueOf(args, "--jobs");
     if (!jobsText.empty() && !sim::parseInt(jobsText, 1, 1024, jobs)) {
-        std::fprintf(stderr, "orblix-sim balance: --jobs takes a number of processes, 1 or more\n");
+        std::fprintf(stderr, "orblix-sim balance: --jobs takes a number of threads, 1 or more\n");
         return 2;
     }
     const std::string dir = sim::valueOf(args, "--out");
@@ -411,15 +334,12 @@ int runBalance(const std::vector<std::string>& args)
         for (int seed = 1; seed <= seeds; ++seed)
             tasks.emplace_back(level, static_cast<uint64_t>(seed));
     jobs = std::min<int>(jobs, static_cast<int>(tasks.size()));
-    std::fprintf(stderr, "balance: levels %d-%d, seeds 1-%d, greedy bot, %d process(es)\n", first,
+    std::fprintf(stderr, "balance: levels %d-%d, seeds 1-%d, greedy bot, %d thread(s)\n", first,
                  last, seeds, jobs);
 
     const auto start = std::chrono::steady_clock::now();
     std::vector<Game> games;
-    if (!playAll(tasks, jobs, games)) {
-        std::fprintf(stderr, "orblix-sim balance: a worker process failed\n");
-        return 1;
-    }
+    playAll(tasks, jobs, games);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::vector<LevelRow> rows = tabulate(games);
@@ -441,7 +361,7 @@ sim::SimCommandRegistrar registrar(
     {"play every level K times with the greedy bot; a CSV and a plot of win rate and score",
      "--seeds K --out DIR [--levels A-B] [--jobs P]\n"
      "             K: seeds 1 to K per level; A-B: level indexes (default 0-290);\n"
-     "             P: worker processes (default: one per core). Writes DIR/balance.csv\n"
+     "             P: worker threads (default: one per core). Writes DIR/balance.csv\n"
      "             (level, type, limit, target, win_rate, median_score_ratio, median_moves)\n"
      "             and DIR/balance.svg. Exit status 1 when a game broke a rule.",
      runBalance});

@@ -2,6 +2,8 @@ package com.qv.nw;
 
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Set;
+import java.util.concurrent.ConcurrentHashMap;
 
 /**
  * The desktop host's log. Every line goes to standard error (unless the
@@ -15,6 +17,7 @@ final class HostLog {
     private static final List<String> lines = new ArrayList<>();
     private static final List<String> calls = new ArrayList<>();
     private static final boolean TRACE = "debug".equalsIgnoreCase(System.getenv("ORBLIX_LOG"));
+    private static final Set<String> said = ConcurrentHashMap.newKeySet();
 
     private HostLog() {}
 
@@ -22,6 +25,11 @@ final class HostLog {
     static void info(String line) {
         keep(lines, line);
         if (!HostSettings.flag("quiet")) System.err.println("DesktopHost: " + line);
+    }
+
+    /** Like info, but only the first time in a run (the host's lasting limits). */
+    static void once(String line) {
+        if (said.add(line)) info(line);
     }
 
     /** A line meant for the player: an address to open by hand, a share text. */
@@ -43,7 +51,15 @@ final class HostLog {
         }
         String line = text.append(')').toString();
         keep(calls, line);
-        if (TRACE) System.err.println("DesktopHost: call " + line);
+        // Request bodies carry account data (passwords among it): the printed
+        // trace gives their size only.
+        if (TRACE) {
+            String shown = method.equals("ExecuteRequest") && args.length > 1
+                    ? method + "(" + args[0] + "|<" + String.valueOf(args[1]).length() + " characters>"
+                            + (args.length > 2 ? "|" + args[2] : "") + ")"
+                    : line;
+            System.err.println("DesktopHost: call " + shown);
+        }
         if (method.equals(HostSettings.text("test.fault"))) {
             HostSettings.set("test.fault", "");
             throw new IllegalStateException("injected fault in " + method);
@@ -71,5 +87,12 @@ final class HostLog {
             list.clear();
             return out;
         }
+    }
+
+    /** Forgets which lines were said once (a fresh start for a test). */
+    static void reset() {
+        said.clear();
+        takeLines();
+        takeCalls();
     }
 }

@@ -8,6 +8,11 @@ package com.qv.nw;
 public final class HostRuntime {
     private HostRuntime() {}
 
+    /** Called once the settings are in: prepares what the first request needs, off the main thread. */
+    public static void start() {
+        ServerRequests.warmUp();
+    }
+
     public static void configure(String key, String value) {
         HostSettings.set(key, value);
     }
@@ -42,7 +47,6 @@ public final class HostRuntime {
         MainThread.reset();
         Notifier.reset();
         HostSettings.reset();
-        HostLog.takeLines();
-        HostLog.takeCalls();
+        HostLog.reset();
     }
 }

@@ -126,12 +126,12 @@ public class ScoreWrapper {
 
     public static void showAds(int on) {
         HostLog.call("showAds", on);
-        HostLog.info("advertising: none on the desktop");
+        HostLog.once("advertising: none on the desktop");
     }
 
     public static void showAds() {
         HostLog.call("showAds");
-        HostLog.info("advertising: none on the desktop");
+        HostLog.once("advertising: none on the desktop");
     }
 
     /** The exit advertisement: the desktop shows none and ends the game, as the phone's exit screen does. */
@@ -143,7 +143,7 @@ public class ScoreWrapper {
 
     public static void startStopBannerAds(boolean start) {
         HostLog.call("startStopBannerAds", start);
-        HostLog.info("advertising: no banner on the desktop");
+        HostLog.once("advertising: no banner on the desktop");
     }
 
     /** The banner's height: the desktop shows none. */

@@ -10,6 +10,8 @@ import java.net.http.HttpTimeoutException;
 import java.nio.charset.StandardCharsets;
 import java.time.Duration;
 import java.util.concurrent.CompletionException;
+import java.util.concurrent.ExecutorService;
+import java.util.concurrent.Executors;
 import java.util.concurrent.TimeUnit;
 import java.util.concurrent.TimeoutException;
 
@@ -25,16 +27,24 @@ import java.util.concurrent.TimeoutException;
 final class ServerRequests {
     static final String AUTH_HEADER = "VeldoAuth";
 
-    private static final HttpClient client = HttpClient.newBuilder()
-            .followRedirects(HttpClient.Redirect.NEVER)
-            .build();
+    // Requests are handed to the client on this thread: the
+    // client's set-up (its TLS context above all) takes a while and must not
+    // hold up the game's frame.
+    private static final ExecutorService sender = Executors.newSingleThreadExecutor(runnable -> {
+        Thread t = new Thread(runnable, "desktop-host-requests");
+        t.setDaemon(true);
+        return t;
+    });
+    private static HttpClient client; // made and used on the sender thread
 
     private ServerRequests() {}
 
+    /** Reads the settings now, on the caller's thread; the network work happens on the sender's. */
     static void send(String path, String body, String command) {
-        String host = HostSettings.text("server.host");
-        if (host.isEmpty()) {
-            fail(command, "No game server is set up");
+        if (HostSettings.text("server.host").isEmpty()) {
+            HostLog.once("no game server is set up (ORBLIX_SERVER_HOST, or host= in server.conf): "
+                    + "online features answer with failures");
+            reply(command, failureBody("No game server is set up"));
             return;
         }
         URI address = address(path);
@@ -44,15 +54,29 @@ final class ServerRequests {
         }
         double limit = HostSettings.seconds("request.seconds", 15);
         Duration timeout = Duration.ofMillis(Math.max(1, Math.round(limit * 1000)));
-        HttpRequest.Builder request = HttpRequest.newBuilder(address)
-                .timeout(timeout)
-                .header("Content-Type", "application/json")
-                .POST(HttpRequest.BodyPublishers.ofString(body, StandardCharsets.UTF_8));
         String credential = HostSettings.text("server.credential");
-        if (!credential.isEmpty()) request.header(AUTH_HEADER, "Basic " + credential);
         HostLog.call("send", "POST " + address, command);
+        sender.execute(() -> transmit(address, timeout, credential, body, command));
+    }
+
+    /** Sets the client up ahead of the first request. */
+    static void warmUp() {
+        sender.execute(ServerRequests::client);
+    }
+
+    private static HttpClient client() {
+        if (client == null) client = HttpClient.newBuilder().followRedirects(HttpClient.Redirect.NEVER).build();
+        return client;
+    }
+
+    private static void transmit(URI address, Duration timeout, String credential, String body, String command) {
         try {
-            client.sendAsync(request.build(), HttpResponse.BodyHandlers.ofByteArray())
+            HttpRequest.Builder request = HttpRequest.newBuilder(address)
+                    .timeout(timeout)
+                    .header("Content-Type", "application/json")
+                    .POST(HttpRequest.BodyPublishers.ofString(body, StandardCharsets.UTF_8));
+            if (!credential.isEmpty()) request.header(AUTH_HEADER, "Basic " + credential);
+            client().sendAsync(request.build(), HttpResponse.BodyHandlers.ofByteArray())
                     // The request's own time-out ends with the reply's headers; this
                     // one also bounds the body.
                     .orTimeout(timeout.toMillis() + 100, TimeUnit.MILLISECONDS)
@@ -129,7 +153,11 @@ final class ServerRequests {
 
     private static void fail(String command, String error) {
         HostLog.info("request " + command + " failed: " + error);
-        reply(command, "{\"status\":\"failure\",\"error\":" + Json.quote(error) + "}");
+        reply(command, failureBody(error));
+    }
+
+    private static String failureBody(String error) {
+        return "{\"status\":\"failure\",\"error\":" + Json.quote(error) + "}";
     }
 
     private static void reply(String command, String body) {

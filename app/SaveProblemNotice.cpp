@@ -1,0 +1,70 @@
+#include "app/SaveProblemNotice.h"
+
+#include "engine/Actions.h"
+#include "engine/Director.h"
+#include "engine/KeyValueStore.h"
+#include "engine/Label.h"
+#include "engine/Scene.h"
+#include "engine/Scheduler.h"
+#include "engine/World.h"
+
+namespace {
+constexpr const char* kTimerKey = "saveProblemNotice";
+constexpr int kOnTop = 100000;
+constexpr float kFadeSeconds = 1;
+constexpr float kTextSize = 26;
+constexpr float kWidth = 760;
+constexpr float kBottom = 40; // over the dark foot of the screens, clear of their buttons
+} // namespace
+
+SaveProblemNotice::~SaveProblemNotice()
+{
+    if (eng::World* world = eng::World::current()) world->scheduler().unscheduleAll(this);
+}
+
+void SaveProblemNotice::watch()
+{
+    eng::World::current()->scheduler().schedule(
+        this, kTimerKey, [this](float dt) { check(dt); }, kCheckInterval);
+    check(0);
+}
+
+void SaveProblemNotice::check(float dt)
+{
+    eng::World* world = eng::World::current();
+    if (!world) return;
+    if (!told_) {
+        const std::string problem = world->store().problem();
+        // A screen to show it on comes soon.
+        if (problem.empty() || !world->director().getRunningScene()) return;
+        told_ = true;
+        text_ = std::string(kText) + ":\n" + problem;
+        showOnRunningScene();
+        return;
+    }
+    shownFor_ += dt;
+    if (shownFor_ >= kShownSeconds) {
+        world->scheduler().unschedule(this, kTimerKey);
+        if (label_)
+            label_->runAction(eng::Sequence::create(
+                {eng::FadeOut::create(kFadeSeconds), eng::RemoveSelf::create()}));
+        label_.reset();
+        return;
+    }
+    // The start screens give way to the menu within the first second.
+    if (!label_ || label_->getParent() != world->director().getRunningScene()) showOnRunningScene();
+}
+
+void SaveProblemNotice::showOnRunningScene()
+{
+    eng::World* world = eng::World::current();
+    eng::Scene* scene = world->director().getRunningScene();
+    if (!scene) return;
+    if (label_) label_->removeFromParent();
+    const float width = world->director().getVisibleSize().width;
+    label_ = eng::Label::createWithTTF(text_, "Arial Bold", kTextSize, eng::Size(kWidth, 0), 1);
+    label_->setColor(eng::Color3B::white());
+    label_->setAnchorPoint(eng::Vec2(0.5f, 0.0f));
+    label_->setPosition(eng::Vec2(width / 2, kBottom));
+    scene->addChild(label_, kOnTop, kLabelName);
+}

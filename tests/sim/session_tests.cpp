@@ -1,0 +1,224 @@
+// The whole-game session: the app from launch through real taps, its
+// lines, the player's ways to lives when none are left, the player who
+// comes back hours later, and refusals of bad flags.
+#include "tools/sim/Session.h"
+
+#include "engine/KeyValueStore.h"
+#include "engine/World.h"
+#include "tests/support/WorldTest.h"
+
+#include <rapidjson/document.h>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class SessionTest : public WorldTest {
+protected:
+    struct Outcome {
+        int status = -1;
+        std::vector<std::string> lines;
+        std::string errors;
+        std::vector<std::string> screens;
+        std::vector<rapidjson::Document> games;
+    };
+
+    // Writes integer keys into the store of `dir` before a session.
+    static void prepareStore(const std::string& dir, const std::map<std::string, int>& values)
+    {
+        eng::WorldOptions options;
+        options.dataDir = dir;
+        eng::World world(options);
+        for (const auto& [key, value] : values)
+            world.store().setIntegerForKey(key, value);
+        world.store().flush();
+    }
+
+    static std::string readAll(std::FILE* f)
+    {
+        std::string text;
+        std::rewind(f);
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+            text.append(buf, n);
+        std::fclose(f);
+        return text;
+    }
+
+    Outcome session(const sim::SessionConfig& config)
+    {
+        Outcome o;
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        o.status = sim::runSession(config, out, err);
+        std::istringstream lines(readAll(out));
+        o.errors = readAll(err);
+        for (std::string line; std::getline(lines, line);) {
+            o.lines.push_back(line);
+            rapidjson::Document doc;
+            doc.Parse(line.c_str());
+            EXPECT_FALSE(doc.HasParseError()) << line;
+            if (doc.HasParseError() || !doc.IsObject()) continue;
+            const std::string event = doc["event"].GetString();
+            if (event == "screen") o.screens.push_back(doc["name"].GetString());
+            if (event == "game") o.games.push_back(std::move(doc));
+        }
+        return o;
+    }
+
+    sim::SessionConfig config(int games, uint64_t seed)
+    {
+        sim::SessionConfig c;
+        c.dataDir = tempDir();
+        c.games = games;
+        c.seed = seed;
+        return c;
+    }
+};
+
+TEST_F(SessionTest, AFreshGameRunsFromTheSplashThroughLevelsAndRepeatsFromItsSeed)
+{
+    const Outcome a = session(config(4, 7));
+    EXPECT_EQ(a.status, 0) << a.errors;
+    ASSERT_GE(a.screens.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(a.screens.begin(), a.screens.begin() + 5),
+              (std::vector<std::string>{"splash", "menu", "levels", "level-start", "puzzle"}));
+    ASSERT_EQ(a.games.size(), 4u);
+    int unlocked = 0;
+    int64_t clock = 0;
+    for (const auto& g : a.games) {
+        EXPECT_EQ(g["level"].GetInt(), unlocked) << "the highest unlocked level is played";
+        EXPECT_GE(g["unlocked"].GetInt(), unlocked);
+        EXPECT_EQ(g["unlocked"].GetInt(), unlocked + (g["won"].GetBool() ? 1 : 0));
+        EXPECT_GE(g["lives"].GetInt(), 0);
+        EXPECT_GE(g["coins"].GetInt(), 0);
+        EXPECT_GT(g["clock"].GetInt64(), clock);
+        unlocked = g["unlocked"].GetInt();
+        clock = g["clock"].GetInt64();
+    }
+    EXPECT_EQ(a.games[0]["lives"].GetInt(), 99) << "one life spent from a first run's 100";
+
+    // The store was the game's own: a second session goes on from there.
+    const Outcome next = session(config(1, 7));
+    ASSERT_EQ(next.games.size(), 1u);
+    EXPECT_EQ(next.games[0]["level"].GetInt(), unlocked);
+
+    std::filesystem::remove_all(tempDir());
+    std::filesystem::create_directories(tempDir());
+    const Outcome again = session(config(4, 7));
+    EXPECT_EQ(again.lines, a.lines);
+}
+
+TEST_F(SessionTest, WithoutLivesThePlayerBuysOneWithCoinsOrWaitsForTheBonus)
+{
+    struct Case {
+        int coins;
+        bool buys;
+    };
+    for (const Case c : {Case{12, true}, Case{3, false}}) {
+        SCOPED_TRACE(c.coins);
+        std::filesystem::remove_all(tempDir());
+        prepareStore(tempDir(), {{"lives", 0}, {"coins", c.coins}});
+        const Outcome o = session(config(2, 3));
+        EXPECT_EQ(o.status, 0) << o.errors;
+        ASSERT_EQ(o.games.size(), 2u);
+        const bool sawLifeDialog =
+            std::find(o.screens.begin(), o.screens.end(), "buy-life") != o.screens.end();
+        EXPECT_EQ(sawLifeDialog, c.buys);
+        if (c.buys) {
+            EXPECT_LE(o.games[0]["coins"].GetInt(), c.coins - 5);
+            EXPECT_LT(o.games[0]["clock"].GetInt64(), 300) << "no wait";
+        } else {
+            EXPECT_GE(o.games[0]["clock"].GetInt64(), 5 * 60) << "a life bonus came first";
+            EXPECT_EQ(o.games[0]["coins"].GetInt(), 3);
+        }
+    }
+}
+
+TEST_F(SessionTest, APlayerAwayAfterALossFindsTheLongAbsenceBonus)
+{
+    // A hard level with nothing to buy on with: losses come quickly.
+    prepareStore(tempDir(), {{"level", 200}, {"coins", 0}, {"lives", 3}});
+    sim::SessionConfig c = config(3, 11);
+    c.bot = "random";
+    c.idleAfterLoss = 7 * 3600;
+    const Outcome o = session(c);
+    EXPECT_EQ(o.status, 0) << o.errors;
+    ASSERT_EQ(o.games.size(), 3u);
+    ASSERT_FALSE(o.games[0]["won"].GetBool()) << "the case needs a loss";
+    EXPECT_EQ(std::count(o.screens.begin(), o.screens.end(), "splash"), 3)
+        << "the game is started again after each loss";
+    // Back after 7 hours: 20 lives, and one spent on the next attempt.
+    EXPECT_EQ(o.games[1]["lives"].GetInt(), o.games[0]["lives"].GetInt() + 20 - 1);
+    EXPECT_GE(o.games[1]["clock"].GetInt64(), 7 * 3600);
+}
+
+TEST_F(SessionTest, AStoreThatCannotBeUsedFailsTheSession)
+{
+    const std::string file = tempDir() + "/not-a-folder";
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    sim::SessionConfig c = config(1, 1);
+    c.dataDir = file;
+    const Outcome o = session(c);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(o.games.empty());
+    EXPECT_NE(o.errors.find("cannot be used"), std::string::npos) << o.errors;
+}
+
+TEST_F(SessionTest, ViewsAreNamedForWhatThePlayerSees)
+{
+    struct Case {
+        const char* screen;
+        const char* dialogName;
+        int dialogType;
+        bool settings;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"SplashScene", "", -1, false, "splash"},
+        {"Orblixlevel", "levelStartDialog", 12, false, "level-start"},
+        {"Orblixlevel", "", 3, false, "buy-life"},
+        {"OrblixMenu", "", 3, true, "settings"},
+        {"OrblixMenu", "", 4, false, "buy-coins"},
+        {"Orblixgamescene", "", 1, false, "level-completed"},
+        {"Orblixgamescene", "", 2, false, "level-failed"},
+        {"Orblixgamescene", "", -1, false, "puzzle"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sim::viewName(c.screen, c.dialogName, c.dialogType, c.settings), c.name);
+}
+
+TEST_F(SessionTest, TheCommandRefusesBadFlags)
+{
+    const std::string program = binDir() + "/orblix-sim";
+    for (const char* args :
+         {"session --games 2", "session --data-dir D --games 0", "session --data-dir D --games two",
+          "session --data-dir D --games 1 --bot x",
+          "session --data-dir D --games 1 --idle-after-loss -5",
+          "session --data-dir D --games 1 --speed 2"}) {
+        SCOPED_TRACE(args);
+        const std::string command = "cd '" + tempDir() + "' && '" + program + "' " + args + " 2>&1";
+        FILE* p = ::popen(command.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string text;
+        char buf[512];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+            text.append(buf, n);
+        const int raw = ::pclose(p);
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2) << text;
+        EXPECT_NE(text.find("orblix-sim session: "), std::string::npos) << text;
+    }
+}
+
+} // namespace
