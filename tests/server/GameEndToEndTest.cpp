@@ -52,8 +52,7 @@ TEST_F(GameEndToEndTest, TheGameRegistersItsReferralKeyAndDeviceAndReadsItsRank)
     transport.deliverReplies();
     EXPECT_EQ(rank, "1/1");
     world().notifications().removeObserver(background.get(), "rankupdate");
-    // The background instance uploads an entry after registering the device
-    // and the score after reading the rank.
+    // A new device id and a rank each upload the score.
     EXPECT_EQ(transport.sent(),
               (std::vector<std::string>{"referralKey", "devkey", "backup", "myrank", "backup"}));
 }
