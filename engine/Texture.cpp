@@ -322,13 +322,14 @@ bool readImageSizeFromFile(const std::string& path, int& width, int& height)
 
 bool checkImageFile(const std::string& path)
 {
+    int w = 0, h = 0;
+    if (!readImageSizeFromFile(path, w, h)) return false; // the header, and the size limit
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     unsigned char magic[2] = {0, 0};
     in.read(reinterpret_cast<char*>(magic), 2);
     in.clear();
     in.seekg(0);
-    int w = 0, h = 0;
     if (magic[0] == 0x89 && magic[1] == 'P') return checkPngFile(in);
     if (magic[0] == 0xff && magic[1] == 0xd8)
         return readJpegSize(in, w, h) && w <= kMaxImageSide && h <= kMaxImageSide;
