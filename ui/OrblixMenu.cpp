@@ -11,13 +11,14 @@
 #include "engine/World.h"
 #include "host/javaInvoke.h"
 #include "online/LeaderboardScene.h"
+#include "online/SupportScene.h"
+#include "promo/GamesLayer.h"
 #include "ui/ExitLayer.h"
 #include "ui/Orblixlevel.h"
 #include "ui/PurchaseDialogs.h"
 
 namespace {
 
-constexpr const char* kTag = "Menu";
 constexpr float kRoundButtonY = 900;
 constexpr float kRoundButtonPitch = 120;
 constexpr float kRoundButtonScale = 0.75f;
@@ -270,8 +271,9 @@ void OrblixMenu::showBuyDialogNotification(const eng::NotificationCenter::Object
 
 void OrblixMenu::openHelp()
 {
-    // The support screen is pushed over the menu once it is part of the game.
-    ENG_LOGI(kTag, "help: the support screen is not part of this build");
+    eng::RefPtr<eng::Scene> scene = eng::Scene::create();
+    if (eng::RefPtr<SupportScene> support = SupportScene::create()) scene->addChild(support);
+    eng::Director::getInstance()->pushScene(scene);
 }
 
 void OrblixMenu::openLeaderboard()
@@ -284,16 +286,16 @@ void OrblixMenu::openLeaderboard()
 
 void OrblixMenu::openMoreGames()
 {
-    // The more-games list is pushed over the menu once it is part of the game.
-    ENG_LOGI(kTag, "more games: the list is not part of this build");
+    eng::Director::getInstance()->pushScene(GamesLayer::scene(false));
 }
 
 void OrblixMenu::openExitList()
 {
-    // The more-games list in exit mode, from which the player leaves, is
-    // pushed here once it is part of the game; until then the host's own
-    // exit screen lets the player leave.
-    javaInvoke::showExitAd();
+    // The player leaves the app from the list: the menu stops listening and
+    // counting first.
+    stopObserving();
+    unschedule(kBonusTimerKey);
+    eng::Director::getInstance()->pushScene(GamesLayer::scene(true));
 }
 
 void OrblixMenu::menuCloseCallback(eng::Ref* sender)

@@ -89,9 +89,11 @@ TEST_F(SessionTest, AFreshGameRunsFromTheSplashThroughLevelsAndRepeatsFromItsSee
 {
     const Outcome a = session(config(4, 7));
     EXPECT_EQ(a.status, 0) << a.errors;
-    ASSERT_GE(a.screens.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(a.screens.begin(), a.screens.begin() + 5),
-              (std::vector<std::string>{"splash", "menu", "levels", "level-start", "puzzle"}));
+    ASSERT_GE(a.screens.size(), 6u);
+    // With ads on, the run opens on the cross-ad screen, left with the back key.
+    EXPECT_EQ(
+        std::vector<std::string>(a.screens.begin(), a.screens.begin() + 6),
+        (std::vector<std::string>{"crossad", "splash", "menu", "levels", "level-start", "puzzle"}));
     ASSERT_EQ(a.games.size(), 4u);
     int unlocked = 0;
     int64_t clock = 0;

@@ -5,6 +5,7 @@
 
 #include "app/gameData.h"
 #include "online/LeaderboardScene.h"
+#include "promo/GamesLayer.h"
 #include "ui/ExitLayer.h"
 #include "ui/OrblixMenu.h"
 
@@ -95,6 +96,26 @@ TEST_F(MainMenuTest, TheRoundButtonsAskTheHostOrOpenTheirScreens)
     EXPECT_TRUE(audio("playEffect").empty());
 }
 
+TEST_F(MainMenuTest, HelpAndMoreGamesPushTheirScreensOverTheMenu)
+{
+    const struct {
+        const char* picture;
+        const char* screen;
+    } cases[] = {{"help.png", "SupportScene"}, {"moregamenormal.png", "GamesLayer"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        show<OrblixMenu>();
+        tap(button(c.picture));
+        runner().step();
+        EXPECT_EQ(screen(), c.screen);
+        EXPECT_EQ(runner().director().sceneStackSize(), 2u) << "pushed over the menu";
+        EXPECT_FALSE(GamesLayer::bExitAd);
+        runner().director().popScene();
+        runner().step();
+        EXPECT_EQ(screen(), "OrblixMenu");
+    }
+}
+
 TEST_F(MainMenuTest, WithNoLivesPlayOpensTheLifeDialog)
 {
     gameData::getData()->lives = 0;
@@ -106,20 +127,32 @@ TEST_F(MainMenuTest, WithNoLivesPlayOpensTheLifeDialog)
     EXPECT_TRUE(menu->dialogShown);
 }
 
-TEST_F(MainMenuTest, TheBackKeyAsksForTheExitScreenUnlessADialogIsOpen)
+TEST_F(MainMenuTest, WithoutAdsTheBackKeyAsksForTheExitScreenUnlessADialogIsOpen)
 {
-    for (bool ads : {true, false}) {
-        SCOPED_TRACE(ads);
-        resetRunState();
-        hostCalls.clear();
-        gameData::bAdSupported = ads;
-        OrblixMenu* menu = show<OrblixMenu>();
-        runner().backKey();
-        EXPECT_EQ(callsTo("showPauseAds").size(), 1u);
-        menu->dialogShown = true;
-        runner().backKey();
-        EXPECT_EQ(callsTo("showPauseAds").size(), 1u);
-    }
+    gameData::bAdSupported = false;
+    OrblixMenu* menu = show<OrblixMenu>();
+    menu->dialogShown = true;
+    runner().backKey();
+    EXPECT_TRUE(callsTo("showPauseAds").empty());
+    menu->dialogShown = false;
+    runner().backKey();
+    EXPECT_EQ(callsTo("showPauseAds").size(), 1u);
+    EXPECT_EQ(screen(), "OrblixMenu");
+}
+
+TEST_F(MainMenuTest, WithAdsTheBackKeyOpensTheMoreGamesListInExitMode)
+{
+    OrblixMenu* menu = show<OrblixMenu>();
+    menu->dialogShown = true;
+    runner().backKey();
+    runner().step();
+    EXPECT_EQ(screen(), "OrblixMenu") << "ignored under a dialog";
+    menu->dialogShown = false;
+    runner().backKey();
+    runner().step();
+    EXPECT_EQ(screen(), "GamesLayer");
+    EXPECT_TRUE(GamesLayer::bExitAd);
+    EXPECT_TRUE(callsTo("showPauseAds").empty());
 }
 
 TEST_F(MainMenuTest, TheFirstMenuWelcomesThePlayerAndLaterOnesDoNot)

@@ -7,6 +7,7 @@
 #include "engine/BMFont.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
+#include "engine/World.h"
 
 #include <rapidjson/document.h>
 
@@ -176,7 +177,8 @@ TEST_F(BMFontFiles, MalformedFilesAreRefusedWithOneLogLineAndAnEmptyLabel)
 }
 
 // Every label of a screen asks for the same font: a refused file is read
-// and logged once, and read again only once it has changed.
+// and logged once, and read again only once it has changed (a world looks
+// at the file once, so the next world takes the mended file up).
 TEST_F(BMFontFiles, ARefusedFontIsNotReadAgainForEveryLabel)
 {
     const std::string path = tempDir() + "/broken.fnt";
@@ -187,6 +189,7 @@ TEST_F(BMFontFiles, ARefusedFontIsNotReadAgainForEveryLabel)
 
     std::filesystem::copy_file(corpus("bmfont_rs/data/ok/small.txt"), path,
                                std::filesystem::copy_options::overwrite_existing);
+    World next;
     EXPECT_TRUE(BMFont::load(path)) << "the file was mended";
 }
 
