@@ -370,9 +370,6 @@ RefPtr<Texture> TextureCache::addImage(const std::string& name)
     else if (!readImageSize(texture->path_, w, h))
         ENG_LOGW(kTag, "picture %s (%s) is not a readable PNG or JPEG", name.c_str(),
                  texture->path_.c_str());
-    else if (w > kMaxPictureSide || h > kMaxPictureSide)
-        ENG_LOGW(kTag, "picture %s (%s) is %dx%d, beyond %d on a side", name.c_str(),
-                 texture->path_.c_str(), w, h, kMaxPictureSide);
     else
         texture->size_ = Size(static_cast<float>(w), static_cast<float>(h));
     textures_[name] = texture;

@@ -7,7 +7,6 @@
 #include "app/gameData.h"
 #include "app/gameSound.h"
 #include "engine/Director.h"
-#include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/World.h"
 #include "host/javaInvoke.h"
@@ -274,9 +273,7 @@ void OrblixMenu::showBuyDialogNotification(const eng::NotificationCenter::Object
 
 void OrblixMenu::openHelp()
 {
-    eng::RefPtr<eng::Scene> scene = eng::Scene::create();
-    if (eng::RefPtr<SupportScene> support = SupportScene::create()) scene->addChild(support);
-    eng::Director::getInstance()->pushScene(scene);
+    eng::Director::getInstance()->pushScene(SupportScene::scene());
 }
 
 void OrblixMenu::openLeaderboard()
@@ -294,8 +291,7 @@ void OrblixMenu::openMoreGames()
 
 void OrblixMenu::openExitList()
 {
-    // The player leaves the app from the list: the menu stops listening and
-    // counting first.
+    // The player leaves from the list: the menu stops listening and counting.
     stopObserving();
     unschedule(kBonusTimerKey);
     eng::Director::getInstance()->pushScene(GamesLayer::scene(true));
