@@ -112,13 +112,15 @@ bool readPngSignature(std::istream& in)
     return std::equal(signature, signature + 8, kSignature);
 }
 
-// The 13 bytes of a header chunk: a size and a valid depth and colour type.
+// The 13 bytes of a header chunk: a size within kMaxImageSide and a valid
+// depth and colour type.
 bool readPngHeaderFields(const unsigned char* data, uint32_t& w, uint32_t& h, int& colour)
 {
     w = be32(data);
     h = be32(data + 4);
     colour = data[9];
-    if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu) return false;
+    if (w == 0 || h == 0 || w > uint32_t(kMaxImageSide) || h > uint32_t(kMaxImageSide))
+        return false;
     if (!validDepthForColour(colour, data[8])) return false;
     return data[10] == 0 && data[11] == 0 && data[12] <= 1;
 }
@@ -320,15 +322,17 @@ bool readImageSizeFromFile(const std::string& path, int& width, int& height)
 
 bool checkImageFile(const std::string& path)
 {
+    int w = 0, h = 0;
+    if (!readImageSizeFromFile(path, w, h)) return false; // the header, and the size limit
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     unsigned char magic[2] = {0, 0};
     in.read(reinterpret_cast<char*>(magic), 2);
     in.clear();
     in.seekg(0);
-    int w = 0, h = 0;
     if (magic[0] == 0x89 && magic[1] == 'P') return checkPngFile(in);
-    if (magic[0] == 0xff && magic[1] == 0xd8) return readJpegSize(in, w, h);
+    if (magic[0] == 0xff && magic[1] == 0xd8)
+        return readJpegSize(in, w, h) && w <= kMaxImageSide && h <= kMaxImageSide;
     return false;
 }
 

@@ -270,7 +270,9 @@ void OrblixMenu::showBuyDialogNotification(const eng::NotificationCenter::Object
 
 void OrblixMenu::openHelp()
 {
-    eng::Director::getInstance()->pushScene(SupportScene::scene());
+    eng::RefPtr<eng::Scene> scene = eng::Scene::create();
+    if (eng::RefPtr<SupportScene> support = SupportScene::create()) scene->addChild(support);
+    eng::Director::getInstance()->pushScene(scene);
 }
 
 void OrblixMenu::openLeaderboard()
@@ -288,7 +290,8 @@ void OrblixMenu::openMoreGames()
 
 void OrblixMenu::openExitList()
 {
-    // The player leaves from the list: the menu stops listening and counting.
+    // The player leaves the app from the list: the menu stops listening and
+    // counting first.
     stopObserving();
     unschedule(kBonusTimerKey);
     eng::Director::getInstance()->pushScene(GamesLayer::scene(true));

@@ -52,7 +52,9 @@ TEST_F(GameEndToEndTest, TheGameRegistersItsReferralKeyAndDeviceAndReadsItsRank)
     transport.deliverReplies();
     EXPECT_EQ(rank, "1/1");
     world().notifications().removeObserver(background.get(), "rankupdate");
-    EXPECT_EQ(transport.sent(), (std::vector<std::string>{"referralKey", "devkey", "myrank"}));
+    // A new device id and a rank each upload the score.
+    EXPECT_EQ(transport.sent(),
+              (std::vector<std::string>{"referralKey", "devkey", "backup", "myrank", "backup"}));
 }
 
 TEST_F(GameEndToEndTest, AWrongCredentialInTheSettingsGetsAFailureTheGameIgnores)

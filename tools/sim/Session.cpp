@@ -66,7 +66,7 @@ std::string viewName(const std::string& screenType, const std::string& dialogNam
             return "dialog";
         }
     }
-    if (screenType == "CrossAds") return "cross-ad";
+    if (screenType == "CrossAds") return "crossad";
     if (screenType == "SplashScene") return "splash";
     if (screenType == "OrblixMenu") return "menu";
     if (screenType == "Orblixlevel") return "levels";
@@ -129,10 +129,10 @@ private:
         lastView_.clear();
         watch();
         // The start-up cross-ad screen, where there is one, is left with the back key.
-        if (!waitFor([this] { return view() == "menu" || view() == "cross-ad"; },
+        if (!waitFor([this] { return view() == "menu" || view() == "crossad"; },
                      "main menu after the launch"))
             return false;
-        if (view() == "cross-ad") runner_->backKey();
+        if (view() == "crossad") runner_->backKey();
         return waitFor([this] { return view() == "menu"; }, "main menu after the splash");
     }
 
