@@ -1,7 +1,7 @@
 // Pictures and their cache. A texture knows its file and its pixel size,
 // read from the real file; decoding the pixels is the drawing backend's
 // business. A missing or corrupt file, or one claiming more than
-// kMaxPictureSide pixels on a side, gives an empty texture (size 0) and one
+// kMaxImageSide pixels on a side, gives an empty texture (size 0) and one
 // log line.
 #pragma once
 
@@ -45,10 +45,6 @@ bool checkImageFile(const std::string& path);
 
 class TextureCache {
 public:
-    // Pictures larger than this on a side (a downloaded file claiming
-    // billions of pixels) are refused like damaged ones.
-    static constexpr int kMaxPictureSide = kMaxImageSide;
-
     static TextureCache* getInstance(); // the current world's
     // Loads (once) or returns the cached texture; never null (empty on
     // failure, logged once). A name that was found nowhere is looked up

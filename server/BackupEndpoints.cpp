@@ -76,7 +76,7 @@ std::string payloadText(std::int64_t score, std::int64_t games, const std::strin
 Reply handleBackup(Call& call)
 {
     const std::string game = gameMember(call.body);
-    const std::string did = call.body.text("did", rules::kId);
+    const std::string did = call.body.text("did", rules::kDeviceId);
     const std::string name = call.body.text("name", rules::kDisplayName);
     const std::string city = call.body.text("city", rules::kPlace);
     const std::string country = call.body.text("cont", rules::kPlace);
@@ -101,7 +101,7 @@ Reply handleBackup(Call& call)
 Reply handleActivate(Call& call)
 {
     gameMember(call.body);
-    const std::string did = call.body.text("did", rules::kId);
+    const std::string did = call.body.text("did", rules::kDeviceId);
     const std::string pid = call.body.text("pid", rules::kId);
     Service& service = call.service;
     return service.transact(true, call.info, [&](SqlSession& db) {
@@ -115,8 +115,15 @@ Reply handleActivate(Call& call)
         const std::int64_t coins = account[0].integer(0);
         const std::int64_t before = account[0].integer(1);
         db.run("UPDATE devices SET pid = ? WHERE did = ?", {pid, did});
-        db.run("UPDATE accounts SET credits = ?, backup_games = ?, backup_sound = ? WHERE pid = ?",
-               {credits, device[0].real(1), device[0].text(2), pid});
+        // Only over the balances read above: an exchange that came in
+        // between would otherwise go missing from the ledger's sum, so
+        // then the whole transaction runs again.
+        const SqlRows changed =
+            db.run("UPDATE accounts SET credits = ?, backup_games = ?, backup_sound = ? "
+                   "WHERE pid = ? AND coins = ? AND credits = ? RETURNING pid",
+                   {credits, device[0].real(1), device[0].text(2), pid, coins, before});
+        if (changed.empty())
+            throw SqlError(SqlError::Kind::Retry, "balances changed during the activation");
         if (credits != before)
             appendLedger(db, {pid, "backup", 0, credits - before, coins, credits},
                          call.info.requestId, service.now());

@@ -17,6 +17,9 @@ inline constexpr TextRule kDisplayName{32, true};
 inline constexpr TextRule kPlace{32, true}; // city, country
 inline constexpr TextRule kId{64, false};   // player, device and referral ids
 inline constexpr TextRule kIdOrEmpty{64, true};
+// A game that has no device id yet sends it empty: "not registered", not a
+// malformed request.
+inline constexpr TextRule kDeviceId{64, true};
 inline constexpr TextRule kMessage{1000, false, true};
 } // namespace rules
 

@@ -57,6 +57,21 @@ std::string presentedCredential(const httplib::Request& req)
     return {};
 }
 
+// The address the login throttle counts: the peer's, or behind a proxy
+// the one the proxy appended to X-Forwarded-For (earlier entries come from
+// the client and prove nothing).
+std::string clientAddress(const httplib::Request& req, bool behindProxy)
+{
+    if (!behindProxy || !req.has_header("X-Forwarded-For")) return req.remote_addr;
+    std::string forwarded = req.get_header_value("X-Forwarded-For");
+    if (const auto comma = forwarded.rfind(','); comma != std::string::npos)
+        forwarded = forwarded.substr(comma + 1);
+    const auto first = forwarded.find_first_not_of(' ');
+    const auto last = forwarded.find_last_not_of(' ');
+    if (first == std::string::npos) return req.remote_addr;
+    return forwarded.substr(first, std::min<std::size_t>(last - first + 1, 64));
+}
+
 } // namespace
 
 HttpFront::HttpFront(Service& service, const Options& options, std::string credential)
@@ -108,7 +123,7 @@ void HttpFront::installHandlers()
             return;
         }
         CallInfo info;
-        info.clientAddress = req.remote_addr;
+        info.clientAddress = clientAddress(req, options_.behindProxy);
         info.requestId = req.get_header_value("X-Request-Id").substr(0, 64);
         sendReply(res, service_.handle(req.path, req.body, info));
     });

@@ -58,6 +58,9 @@ std::string usage()
            "                          in the data folder)\n"
            "  --cert F --key F        serve HTTPS with this certificate and key (PEM)\n"
            "  --threads N             requests served at once (default: 8 per core, at least 32)\n"
+           "  --behind-proxy          take the client's address (for the login throttle) from\n"
+           "                          the last X-Forwarded-For entry; only behind a proxy that\n"
+           "                          sets it\n"
            "  --time-offset SECONDS   run the clock this far ahead (trying out days and weeks)\n"
            "  --check                 check the database's integrity and its ledger, then exit\n"
            "  --help                  this text\n"
@@ -85,6 +88,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error)
             options.help = true;
         } else if (arg == "--check") {
             options.check = true;
+        } else if (arg == "--behind-proxy") {
+            options.behindProxy = true;
         } else if (arg == "--listen") {
             if (!value(text)) return std::nullopt;
             if (!parseListen(text, options)) {

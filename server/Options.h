@@ -16,6 +16,9 @@ struct Options {
     std::string certFile, keyFile;
     int threads = 0; // 0 = a default from the number of cores
     std::int64_t timeOffset = 0;
+    // Behind a proxy or load balancer: the client's address is the last
+    // one of X-Forwarded-For (the one the proxy added), not the peer's.
+    bool behindProxy = false;
     bool check = false; // check the database and exit
     bool help = false;
 };

@@ -51,11 +51,13 @@ Reply handleReferralBonus(Call& call)
             return Reply::failure("Unknown referral id");
         const std::int64_t count =
             db.run("SELECT COUNT(*) FROM referrals WHERE referrer_uid = ?", {uid}).at(0).integer(0);
-        const std::int64_t waiting =
-            db.run("SELECT COUNT(*) FROM referrals WHERE referrer_uid = ? AND claimed = 0", {uid})
-                .at(0)
-                .integer(0);
-        db.run("UPDATE referrals SET claimed = 1 WHERE referrer_uid = ? AND claimed = 0", {uid});
+        // Claimed by the update itself: two requests at once cannot both
+        // report the same referral.
+        const auto waiting = static_cast<std::int64_t>(
+            db.run("UPDATE referrals SET claimed = 1 WHERE referrer_uid = ? AND claimed = 0 "
+                   "RETURNING referred_uid",
+                   {uid})
+                .size());
         return Reply::success()
             .set("bonus", waiting * kPerReferral)
             .set("count", count)

@@ -60,6 +60,7 @@ CREATE TABLE IF NOT EXISTS replies (
   body TEXT NOT NULL,
   at BIGINT NOT NULL
 );
+CREATE INDEX IF NOT EXISTS replies_by_age ON replies (at);
 CREATE TABLE IF NOT EXISTS login_failures (
   who TEXT NOT NULL,
   at BIGINT NOT NULL

@@ -114,7 +114,7 @@ Reply handleTopScores(Call& call)
 Reply handleMyRank(Call& call)
 {
     const std::string game = gameMember(call.body);
-    const std::string did = call.body.text("devID", rules::kId);
+    const std::string did = call.body.text("devID", rules::kDeviceId);
     call.body.integer("asc", 0, 1);
     call.body.integer("ahead", 0, 100);
     const std::string period = periodMember(call, "report");
@@ -133,7 +133,7 @@ Reply handleMyRank(Call& call)
 Reply handlePostScore(Call& call)
 {
     const std::string game = gameMember(call.body);
-    const std::string did = call.body.text("did", rules::kId);
+    const std::string did = call.body.text("did", rules::kDeviceId);
     const double score = call.body.number("scr", 0, kMaxScore);
     call.body.integer("ahead", 0, 100);
     Service& service = call.service;

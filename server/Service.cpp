@@ -10,6 +10,10 @@
 
 namespace server {
 
+namespace {
+constexpr std::int64_t kReplayKept = 24 * 60 * 60;
+} // namespace
+
 // Idle connections, handed to one request at a time.
 class Service::Pool {
 public:
@@ -102,9 +106,14 @@ Reply Service::transact(bool write, const CallInfo& info,
             }
             Reply reply = work(*session);
             if (reply.succeeded()) {
-                if (replayable)
+                if (replayable) {
                     session->run("INSERT INTO replies (request_id, body, at) VALUES (?, ?, ?)",
                                  {info.requestId, reply.body(), now()});
+                    // A request is sent again within moments, not days: now
+                    // and then the replies of the day before go.
+                    if (jitter() % 256 == 0)
+                        session->run("DELETE FROM replies WHERE at < ?", {now() - kReplayKept});
+                }
                 session->commit();
             } else {
                 session->rollback();

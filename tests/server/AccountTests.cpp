@@ -173,6 +173,28 @@ TEST_P(AccountTest, FailuresOnManyAccountsFromOneAddressAreThrottled)
     EXPECT_FALSE(game().login("ann", "secret").ok());
 }
 
+TEST_P(AccountTest, BehindAProxyTheAddressItForwardsIsCountedAndOtherwiseTheHeaderIsIgnored)
+{
+    signUp("ann", "secret");
+    auto loginFrom = [&](const std::string& user, const std::string& password,
+                         const std::string& forwarded) {
+        const std::string body = R"({"uid":")" + base64::base64_encode(user) + R"(","pass":")" +
+                                 base64::base64_encode(password) + "\"}";
+        return game().send("login", body, {"X-Forwarded-For: " + forwarded});
+    };
+    // Without --behind-proxy a forged header changes nothing: the peer counts.
+    for (int i = 0; i < 5; ++i)
+        loginFrom("user" + std::to_string(i), "x", "192.0.2." + std::to_string(i));
+    EXPECT_FALSE(loginFrom("ann", "secret", "198.51.100.7").ok());
+
+    restartWith({"--behind-proxy", "--time-offset", std::to_string(15 * 60 + 1)});
+    // The proxy appends the address it saw; what the client wrote before it proves nothing.
+    for (int i = 0; i < 5; ++i)
+        loginFrom("user" + std::to_string(i), "x", "198.51.100.1, 203.0.113.9");
+    EXPECT_FALSE(loginFrom("ann", "secret", "203.0.113.9").ok());
+    EXPECT_EQ(loginFrom("ann", "secret", "203.0.113.9, 198.51.100.7").text("valid"), "yes");
+}
+
 TEST_P(AccountTest, RecoveryMailsAOneTimeTemporaryPasswordNeverTheOldOne)
 {
     signUp("ann", "old-secret");

@@ -277,8 +277,15 @@ TEST_P(BadInputTest, AWrongCredentialIsRefusedBeforeAnythingIsDone)
             << header;
 }
 
-TEST_P(BadInputTest, UnknownPathsAndMissingMembersGetReadableRefusals)
+TEST_P(BadInputTest, OtherMethodsUnknownPathsAndMissingMembersGetReadableRefusals)
 {
+    const std::vector<std::string> auth{"VeldoAuth: Basic " + server().credential()};
+    for (const char* method : {"GET", "PUT", "DELETE"}) {
+        const auto reply =
+            testsupport::httpRequest(server().port(), method, endpointPath("devkey"), "", auth);
+        EXPECT_EQ(reply.status, 405) << method;
+        EXPECT_TRUE(readableFailure({reply.status, reply.body})) << method;
+    }
     EXPECT_EQ(game().send("devkey", "{}").http, 400);
     const auto unknown = server().post("/users.svc/Rest/nothing", R"({"game":"qorlix"})");
     EXPECT_EQ(unknown.status, 404);

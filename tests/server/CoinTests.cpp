@@ -113,6 +113,26 @@ TEST_P(CoinTest, ExchangesAtOnceCannotSpendTheSameCredits)
     EXPECT_EQ(check(), "ok\n");
 }
 
+TEST_P(CoinTest, ActivationsAndExchangesAtOnceKeepTheLedgerTrue)
+{
+    const auto player = game().playerWithCredits("ann", 2000);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 8; ++i)
+        clients.emplace_back([&, i] {
+            for (int round = 0; round < 6; ++round) {
+                if (i % 2) {
+                    game().activateBackup(player.did, player.pid);
+                } else {
+                    game().updateCredits(player.pid, "1000", kCashOut);
+                    game().updateCredits(player.pid, "1", kCashIn);
+                }
+            }
+        });
+    for (auto& t : clients)
+        t.join();
+    EXPECT_EQ(check(), "ok\n");
+}
+
 TEST_P(CoinTest, ARestoreAfterACashOutDoesNotGiveTheCreditsBack)
 {
     const auto player = game().playerWithCredits("ann", 2500);
@@ -138,6 +158,44 @@ TEST_P(CoinTest, CoinsAndTheRichestList)
     EXPECT_EQ(itemText(items[0], "scr"), "3");
     EXPECT_EQ(items[0].find(rich.pid), std::string::npos);
     EXPECT_EQ(game().getRichestList("").text("rank"), "");
+}
+
+} // namespace
+
+namespace {
+
+// Two server processes on one database: nothing is kept in a process, so
+// either one answers for what the other stored, and the limits hold across
+// both.
+class SharedDatabaseTest : public ServerTest {};
+ORBLIX_ON_BOTH_DATABASES(SharedDatabaseTest);
+
+TEST_P(SharedDatabaseTest, TwoServersOnOneDatabaseActAsOne)
+{
+    testsupport::ServerProcess::Config config;
+    config.database = server().database();
+    testsupport::ServerProcess second(config);
+    ASSERT_TRUE(second.running()) << second.log();
+    GameRequests other(second);
+
+    const auto player = game().playerWithCredits("ann", 3000);
+    EXPECT_EQ(other.login("ann", "pwann").text("pid"), player.pid);
+    std::atomic<int> succeeded{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 12; ++i)
+        clients.emplace_back([&, i] {
+            const GameRequests& via = i % 2 ? other : game();
+            if (via.updateCredits(player.pid, "1000", kCashOut).ok()) ++succeeded;
+        });
+    for (auto& t : clients)
+        t.join();
+    EXPECT_EQ(succeeded.load(), 3);
+    EXPECT_EQ(other.getCoins(player.pid).text("crd"), "3");
+
+    // Failed logins through one server count at the other.
+    for (int i = 0; i < 5; ++i)
+        game().login("ann", "wrong");
+    EXPECT_FALSE(other.login("ann", "pwann").ok());
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The support forum, feedback, and referral keys and bonuses.
 #include "tests/server/ServerFixture.h"
 
+#include <atomic>
 #include <regex>
+#include <thread>
 
 namespace {
 
@@ -73,6 +75,18 @@ TEST_P(ForumTest, ReferralKeysAndABonusReportedOnce)
     EXPECT_EQ(bonus.integer("perreferral"), 5);
     EXPECT_EQ(bonus.integer("type"), 1);
     EXPECT_EQ(game().getReferralBonus(mine.text("uid")).integer("bonus"), 0);
+    // Asked for at once by many, a bonus is still reported once.
+    for (int i = 0; i < 3; ++i)
+        game().send("referralKey",
+                    std::string(R"({"game":"orblix","ref":")") + mine.text("key") + "\"}");
+    std::atomic<int> reported{0};
+    std::vector<std::thread> askers;
+    for (int i = 0; i < 8; ++i)
+        askers.emplace_back(
+            [&] { reported += game().getReferralBonus(mine.text("uid")).integer("bonus"); });
+    for (auto& t : askers)
+        t.join();
+    EXPECT_EQ(reported.load(), 15);
     // The public key does not ask after the bonus: only the secret id does.
     EXPECT_FALSE(game().getReferralBonus(mine.text("key")).ok());
 }

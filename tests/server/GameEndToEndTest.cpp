@@ -5,7 +5,6 @@
 #include "app/gameData.h"
 #include "engine/KeyValueStore.h"
 #include "online/LeaderboardScene.h"
-#include "tests/server/GameRequests.h"
 #include "tests/support/ServerTransport.h"
 #include "tests/support/WorldTest.h"
 
@@ -13,12 +12,6 @@ namespace {
 
 class GameEndToEndTest : public WorldTest {
 protected:
-    void SetUp() override { resetRunState(); }
-    void TearDown() override
-    {
-        resetRunState();
-        WorldTest::TearDown();
-    }
     testsupport::ServerProcess server;
 };
 
@@ -42,8 +35,7 @@ TEST_F(GameEndToEndTest, TheGameRegistersItsReferralKeyAndDeviceAndReadsItsRank)
     transport.deliverReplies();
     ASSERT_EQ(data->devid.size(), 32u) << server.log();
 
-    // Once the device has a score, the rank comes back as "rank/ranked".
-    GameRequests(server).postScore(data->devid, 1200);
+    // The new device's entry went up with it, so it has a rank: "rank/ranked".
     std::string rank;
     world().notifications().addObserver(
         background.get(),
@@ -55,6 +47,7 @@ TEST_F(GameEndToEndTest, TheGameRegistersItsReferralKeyAndDeviceAndReadsItsRank)
     // A new device id and a rank each upload the score.
     EXPECT_EQ(transport.sent(),
               (std::vector<std::string>{"referralKey", "devkey", "backup", "myrank", "backup"}));
+    EXPECT_FALSE(background->isObservingReplies()) << "nothing it sent is outstanding";
 }
 
 TEST_F(GameEndToEndTest, AWrongCredentialInTheSettingsGetsAFailureTheGameIgnores)

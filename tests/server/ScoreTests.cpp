@@ -67,7 +67,15 @@ TEST_P(ScoreTest, ADeviceWithoutAScoreHasNoRankAndAnEmptyListIsASuccess)
     const Answer rank = game().getMyRank(did);
     EXPECT_TRUE(rank.ok());
     EXPECT_EQ(rank.text("rank"), "");
-    EXPECT_FALSE(game().getMyRank("0123456789abcdef0123456789abcdef").ok());
+    // Also a game that asks before its device id came: refused, not malformed.
+    for (const std::string& unknown :
+         {std::string("0123456789abcdef0123456789abcdef"), std::string()}) {
+        const Answer rank = game().getMyRank(unknown);
+        EXPECT_FALSE(rank.ok());
+        EXPECT_EQ(rank.http, 200);
+        EXPECT_NE(rank.text("error").find("not registered"), std::string::npos) << rank.body;
+        EXPECT_FALSE(game().postScore(unknown, 10).ok());
+    }
 }
 
 TEST_P(ScoreTest, AheadPlayersAreTheOnesJustAboveThenTheDeviceItself)

@@ -59,8 +59,8 @@ std::string freshCredential()
 
 } // namespace
 
-HttpReply httpPost(int port, const std::string& path, const std::string& body,
-                   const std::vector<std::string>& headers)
+HttpReply httpRequest(int port, const std::string& method, const std::string& path,
+                      const std::string& body, const std::vector<std::string>& headers)
 {
     HttpReply reply;
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -76,7 +76,8 @@ HttpReply httpPost(int port, const std::string& path, const std::string& body,
         ::close(fd);
         return reply;
     }
-    std::string request = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+    std::string request = method + " " + path +
+                          " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
                           "\r\nContent-Type: application/json\r\nConnection: close\r\n";
     for (const std::string& h : headers)
         request += h + "\r\n";

@@ -23,9 +23,14 @@ struct HttpReply {
     std::string body; // the reply body
 };
 
-// One POST to 127.0.0.1:port; `headers` are whole lines without CR LF.
-HttpReply httpPost(int port, const std::string& path, const std::string& body,
-                   const std::vector<std::string>& headers);
+// One request to 127.0.0.1:port; `headers` are whole lines without CR LF.
+HttpReply httpRequest(int port, const std::string& method, const std::string& path,
+                      const std::string& body, const std::vector<std::string>& headers);
+inline HttpReply httpPost(int port, const std::string& path, const std::string& body,
+                          const std::vector<std::string>& headers)
+{
+    return httpRequest(port, "POST", path, body, headers);
+}
 
 class ServerProcess {
 public:

@@ -41,7 +41,7 @@ struct SessionConfig {
 int runSession(const SessionConfig& config, std::FILE* out, std::FILE* err);
 
 // The name the session prints for what the player sees: a screen
-// ("crossad", "splash", "menu", "levels", "puzzle", ...) or a dialog over it
+// ("cross-ad", "splash", "menu", "levels", "puzzle", ...) or a dialog over it
 // ("level-start", "level-completed", "level-failed", "buy-life", ...).
 // `dialogType` is -1 without a dialog; `settings` tells the settings
 // dialog from the life dialog, which share a type.
