@@ -52,7 +52,7 @@ bool SplashScene::init()
     leaderboard = LeaderboardScene::create();
     if (leaderboard && data->devid.empty()) leaderboard->getUniqueKey();
 
-    scheduleOnce([this](float dt) { changeMainScene(dt); }, "changeMainScene", kMenuDelay);
+    scheduleOnce([this](float dt) { changeMainScene(dt); }, kMenuKey, kMenuDelay);
     return true;
 }
 

@@ -23,6 +23,7 @@ public:
     static thread_local eng::RefPtr<LeaderboardScene> leaderboard; // run state
 
     static constexpr float kMenuDelay = 0.2f;
+    static constexpr const char* kMenuKey = "changeMainScene"; // the timer of the move on
     static constexpr float kFadeDuration = 0.5f;
 
     const char* typeName() const override { return "SplashScene"; }

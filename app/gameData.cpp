@@ -11,6 +11,7 @@
 #include "host/ReplyEnvelope.h"
 #include "host/javaInvoke.h"
 
+#include "app/Notifications.h"
 #include "engine/Log.h"
 #include "puzzle/Gamelogic.h"
 
@@ -105,13 +106,13 @@ gameData* gameData::getData()
     auto& center = notifications();
     center.addObserver(
         data, [data](const eng::NotificationCenter::Object& o) { data->dataRecieved(o); },
-        "datarecieved");
+        notify::kDataReceived);
     center.addObserver(
         data, [data](const eng::NotificationCenter::Object& o) { data->inAppRecieved(o); },
-        "assigninapp");
+        notify::kInAppAssigned);
     center.addObserver(
         data, [data](const eng::NotificationCenter::Object& o) { data->appSettingsParse(o); },
-        "httpresponse");
+        notify::kHttpResponse);
     return data;
 }
 
@@ -265,7 +266,7 @@ void gameData::inAppRecieved(const eng::NotificationCenter::Object& object)
     if (amount <= 0) return;
     coins = saturatingAdd(coins, amount);
     save();
-    notifications().postNotification("inapprecieved", *object);
+    notifications().postNotification(notify::kInAppReceived, *object);
 }
 
 void gameData::appSettingsParse(const eng::NotificationCenter::Object& object)
@@ -299,7 +300,7 @@ void gameData::appSettingsParse(const eng::NotificationCenter::Object& object)
         s.setIntegerForKey("perReferralBonus", perReferralBonus);
         if (referralBonus > 0) s.setIntegerForKey("referralbonus", referralBonus);
         s.commitBatch();
-        if (referralBonus > 0) notifications().postNotification("referralAvailable", "");
+        if (referralBonus > 0) notifications().postNotification(notify::kReferralAvailable, "");
     }
 }
 

@@ -274,10 +274,10 @@ RefPtr<Action> DelayTime::reverse() const
 
 // --- sequence ---
 
-Sequence::Sequence(std::vector<RefPtr<FiniteTimeAction>> actions) : ActionInterval(0)
+Sequence::Sequence(std::vector<RefPtr<FiniteTimeAction>> actions)
+    : ActionInterval(0), actions_(std::move(actions))
 {
-    for (auto& a : actions)
-        if (a) actions_.push_back(std::move(a));
+    std::erase(actions_, nullptr);
     double total = 0;
     for (const auto& a : actions_)
         total += a->getDuration();
@@ -367,10 +367,10 @@ RefPtr<Action> Sequence::reverse() const
 
 // --- spawn ---
 
-Spawn::Spawn(std::vector<RefPtr<FiniteTimeAction>> actions) : ActionInterval(0)
+Spawn::Spawn(std::vector<RefPtr<FiniteTimeAction>> actions)
+    : ActionInterval(0), actions_(std::move(actions))
 {
-    for (auto& a : actions)
-        if (a) actions_.push_back(std::move(a));
+    std::erase(actions_, nullptr);
     for (const auto& a : actions_)
         duration_ = std::max(duration_, a->getDuration());
     done_.assign(actions_.size(), false);

@@ -418,9 +418,9 @@ RefPtr<BMFont> BMFont::load(const std::string& file)
     RefPtr<BMFont> font = parse(text, &error);
     if (!font) {
         // Remembered like a good font: every label asking for it again gets
-        // nothing at once, until the file changes.
+        // nothing at once, until a world finds the file changed.
         ENG_LOGW(kTag, "bitmap font %s refused: %s", file.c_str(), error.c_str());
-        entries[path] = {nullptr, mtime, size};
+        entries[path] = {nullptr, mtime, size, serial};
         return nullptr;
     }
     font->path_ = path;

@@ -11,19 +11,38 @@
 namespace eng {
 namespace {
 
-// Nodes of the tree in the order they are drawn (hidden ones too, when
-// asked: keys reach hidden layers).
-void drawOrder(Node* node, bool visibleOnly, std::unordered_map<const Node*, unsigned>& out)
-{
-    if (visibleOnly && !node->isVisible()) return;
-    const auto& children = node->getChildren();
-    size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
-        drawOrder(children[i].get(), visibleOnly, out);
-    out.emplace(node, static_cast<unsigned>(out.size()));
-    for (; i < children.size(); ++i)
-        drawOrder(children[i].get(), visibleOnly, out);
-}
+// The draw positions of the nodes that listeners are bound to: the tree is
+// walked in the order it is drawn (hidden parts too, when asked: keys
+// reach hidden layers), every node counted, and the position kept for the
+// nodes asked about (`nodes`, sorted; `positions` beside them, kNotShown
+// for those not met).
+constexpr unsigned kNotShown = ~0u;
+
+struct DrawPositions {
+    std::vector<const Node*> nodes;
+    std::vector<unsigned> positions;
+    unsigned next = 0;
+
+    void walk(Node* node, bool visibleOnly)
+    {
+        if (visibleOnly && !node->isVisible()) return;
+        const auto& children = node->getChildren();
+        size_t i = 0;
+        for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+            walk(children[i].get(), visibleOnly);
+        auto it = std::lower_bound(nodes.begin(), nodes.end(), node);
+        if (it != nodes.end() && *it == node) positions[size_t(it - nodes.begin())] = next;
+        ++next;
+        for (; i < children.size(); ++i)
+            walk(children[i].get(), visibleOnly);
+    }
+
+    unsigned of(const Node* node) const
+    {
+        auto it = std::lower_bound(nodes.begin(), nodes.end(), node);
+        return it != nodes.end() && *it == node ? positions[size_t(it - nodes.begin())] : kNotShown;
+    }
+};
 
 Scene* runningScene()
 {
@@ -140,9 +159,13 @@ bool EventDispatcher::mayReceive(const EventListener* l, bool needsVisible)
 
 template <class L> std::vector<RefPtr<L>> EventDispatcher::ordered(bool visibleOnly) const
 {
-    std::unordered_map<const Node*, unsigned> order;
-    if (Scene* scene = runningScene(); scene && !inTransition())
-        drawOrder(scene, visibleOnly, order);
+    DrawPositions order;
+    for (const Entry& e : listeners_)
+        if (e.listener->boundToNode_ && e.listener->node_) order.nodes.push_back(e.listener->node_);
+    std::sort(order.nodes.begin(), order.nodes.end());
+    order.nodes.erase(std::unique(order.nodes.begin(), order.nodes.end()), order.nodes.end());
+    order.positions.assign(order.nodes.size(), kNotShown);
+    if (Scene* scene = runningScene(); scene && !inTransition()) order.walk(scene, visibleOnly);
 
     struct Item {
         L* listener;
@@ -155,9 +178,9 @@ template <class L> std::vector<RefPtr<L>> EventDispatcher::ordered(bool visibleO
         auto* l = dynamic_cast<L*>(e.listener.get());
         if (!l || l->removed_ || l->paused_) continue;
         if (l->boundToNode_) {
-            auto it = l->node_ ? order.find(l->node_) : order.end();
-            if (it == order.end()) continue; // not in the shown tree
-            items.push_back({l, true, static_cast<long>(it->second), e.order});
+            const unsigned position = l->node_ ? order.of(l->node_) : kNotShown;
+            if (position == kNotShown) continue; // not in the shown tree
+            items.push_back({l, true, static_cast<long>(position), e.order});
         } else {
             items.push_back({l, false, l->fixedPriority_, e.order});
         }

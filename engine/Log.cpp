@@ -1,9 +1,11 @@
 #include "engine/Log.h"
+#include "engine/TextFormat.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -22,7 +24,7 @@ LogLevel levelFromEnvironment()
 }
 
 struct LogState {
-    LogLevel level = levelFromEnvironment();
+    std::atomic<LogLevel> level{levelFromEnvironment()}; // read by every thread that logs
     LogSink sink;
     std::mutex mutex; // helper threads (test servers) may log too
 };
@@ -59,7 +61,7 @@ void setLogLevel(LogLevel level)
 
 LogLevel logLevel()
 {
-    return state().level;
+    return state().level.load();
 }
 
 void setLogSink(LogSink sink)
@@ -71,27 +73,12 @@ void setLogSink(LogSink sink)
 void logMessage(LogLevel level, const char* tag, const char* fmt, ...)
 {
     LogState& s = state();
-    if (level < s.level || level == LogLevel::Silent) return;
+    if (level < s.level.load() || level == LogLevel::Silent) return;
 
-    // Most lines fit the stack buffer; a longer one is formatted again in full.
-    char buffer[512];
-    std::string text;
     va_list args;
     va_start(args, fmt);
-    va_list again;
-    va_copy(again, args);
-    const int n = std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    const std::string text = textFormatV(fmt, args); // a broken format shows as it is
     va_end(args);
-    if (n < 0) {
-        text = fmt; // a broken format: show it as it is
-    } else if (static_cast<size_t>(n) < sizeof buffer) {
-        text.assign(buffer, static_cast<size_t>(n));
-    } else {
-        text.resize(static_cast<size_t>(n) + 1);
-        std::vsnprintf(text.data(), text.size(), fmt, again);
-        text.resize(static_cast<size_t>(n));
-    }
-    va_end(again);
 
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.sink) {

@@ -5,11 +5,13 @@
 //    count lives in the object (intrusive), so a raw pointer can be turned
 //    back into a RefPtr at any time without a second control block.
 //  - Game code never calls retain or release by hand: RefPtr does.
+//  - Their memory comes from the small-object pool (SmallObjects.h).
 //  - WeakPtr<T> observes a Ref without keeping it alive; get() returns
 //    nullptr once the object is gone. Timers, observers and table cells use
 //    it so that they never call into a freed object.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -24,6 +26,11 @@ public:
     virtual ~Ref();
 
     int referenceCount() const { return refs_; }
+
+    // Shared objects are many and mostly short-lived (actions, effect
+    // sprites): their memory comes from the small-object pool.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 
     // Shared liveness flag for weak observers; created on first use.
     const std::shared_ptr<bool>& aliveFlag() const;

@@ -298,20 +298,30 @@ bool readImageSize(const std::string& path, int& width, int& height)
 
 namespace {
 
-bool readImageSizeFromFile(const std::string& path, int& width, int& height)
+enum class ImageKind { None, Png, Jpeg };
+
+// Opens `path` and tells its kind from the first two bytes, leaving the
+// stream at the start.
+ImageKind openImage(const std::string& path, std::ifstream& in)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    in.open(path, std::ios::binary);
+    if (!in) return ImageKind::None;
     unsigned char magic[2] = {0, 0};
     in.read(reinterpret_cast<char*>(magic), 2);
     in.clear();
     in.seekg(0);
+    if (magic[0] == 0x89 && magic[1] == 'P') return ImageKind::Png;
+    if (magic[0] == 0xff && magic[1] == 0xd8) return ImageKind::Jpeg;
+    return ImageKind::None;
+}
+
+bool readImageSizeFromFile(const std::string& path, int& width, int& height)
+{
+    std::ifstream in;
+    const ImageKind kind = openImage(path, in);
     int w = 0, h = 0;
-    bool ok = false;
-    if (magic[0] == 0x89 && magic[1] == 'P')
-        ok = readPngHeader(in, w, h);
-    else if (magic[0] == 0xff && magic[1] == 0xd8)
-        ok = readJpegSize(in, w, h);
+    const bool ok = (kind == ImageKind::Png && readPngHeader(in, w, h)) ||
+                    (kind == ImageKind::Jpeg && readJpegSize(in, w, h));
     if (!ok || w > kMaxImageSide || h > kMaxImageSide) return false;
     width = w;
     height = h;
@@ -322,17 +332,12 @@ bool readImageSizeFromFile(const std::string& path, int& width, int& height)
 
 bool checkImageFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    unsigned char magic[2] = {0, 0};
-    in.read(reinterpret_cast<char*>(magic), 2);
-    in.clear();
-    in.seekg(0);
+    std::ifstream in;
+    const ImageKind kind = openImage(path, in);
     int w = 0, h = 0;
-    if (magic[0] == 0x89 && magic[1] == 'P') return checkPngFile(in);
-    if (magic[0] == 0xff && magic[1] == 0xd8)
-        return readJpegSize(in, w, h) && w <= kMaxImageSide && h <= kMaxImageSide;
-    return false;
+    return (kind == ImageKind::Png && checkPngFile(in)) ||
+           (kind == ImageKind::Jpeg && readJpegSize(in, w, h) && w <= kMaxImageSide &&
+            h <= kMaxImageSide);
 }
 
 TextureCache* TextureCache::getInstance()
@@ -365,9 +370,6 @@ RefPtr<Texture> TextureCache::addImage(const std::string& name)
     else if (!readImageSize(texture->path_, w, h))
         ENG_LOGW(kTag, "picture %s (%s) is not a readable PNG or JPEG", name.c_str(),
                  texture->path_.c_str());
-    else if (w > kMaxPictureSide || h > kMaxPictureSide)
-        ENG_LOGW(kTag, "picture %s (%s) is %dx%d, beyond %d on a side", name.c_str(),
-                 texture->path_.c_str(), w, h, kMaxPictureSide);
     else
         texture->size_ = Size(static_cast<float>(w), static_cast<float>(h));
     textures_[name] = texture;

@@ -1,7 +1,7 @@
 // Pictures and their cache. A texture knows its file and its pixel size,
 // read from the real file; decoding the pixels is the drawing backend's
 // business. A missing or corrupt file, or one claiming more than
-// kMaxPictureSide pixels on a side, gives an empty texture (size 0) and one
+// kMaxImageSide pixels on a side, gives an empty texture (size 0) and one
 // log line.
 #pragma once
 
@@ -39,15 +39,12 @@ constexpr int kMaxImageSide = 16384;
 bool readImageSize(const std::string& path, int& width, int& height);
 // Reads the whole file: true for a PNG whose every chunk is sound and in
 // its place (each CRC, the palette, the data, the end) or a JPEG with a
-// frame header. What a decoder is given only after this.
+// frame header, neither beyond kMaxImageSide on a side. What a decoder is
+// given only after this.
 bool checkImageFile(const std::string& path);
 
 class TextureCache {
 public:
-    // Pictures larger than this on a side (a downloaded file claiming
-    // billions of pixels) are refused like damaged ones.
-    static constexpr int kMaxPictureSide = 16384;
-
     static TextureCache* getInstance(); // the current world's
     // Loads (once) or returns the cached texture; never null (empty on
     // failure, logged once). A name that was found nowhere is looked up

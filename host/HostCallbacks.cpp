@@ -1,5 +1,6 @@
 #include "host/HostCallbacks.h"
 
+#include "app/Notifications.h"
 #include "app/gameData.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
@@ -59,37 +60,37 @@ int HostCallbacks::wholeNumber(std::string_view text)
 void HostCallbacks::ApiHTTPResponse(const std::string& command, const std::string& body)
 {
     if (body.empty()) return;
-    post("httpresponse", makeReplyEnvelope(command, body));
+    post(notify::kHttpResponse, makeReplyEnvelope(command, body));
 }
 
 void HostCallbacks::ApiInAppResponse(const std::string& coins)
 {
-    post("assigninapp", coins);
+    post(notify::kInAppAssigned, coins);
 }
 
 void HostCallbacks::ApiInAppAdResponse(const std::string& reward)
 {
-    post("assigninappads", reward);
+    post(notify::kAdReward, reward);
 }
 
 void HostCallbacks::ApiProductInfo1(const std::string& details)
 {
-    post("showbuyscreen", details);
+    post(notify::kShowBuyScreen, details);
 }
 
 void HostCallbacks::ApiRankUpdate(const std::string& rank)
 {
-    post("rankupdate", rank);
+    post(notify::kRankUpdate, rank);
 }
 
 void HostCallbacks::ApiResponse(const std::string& text)
 {
-    post("datarecieved", text);
+    post(notify::kDataReceived, text);
 }
 
 void HostCallbacks::ApiStartChallenge(const std::string&)
 {
-    post("challengestart", std::nullopt);
+    post(notify::kChallengeStart, std::nullopt);
 }
 
 void HostCallbacks::ApiScoreUpdate(const std::string& value)

@@ -2,6 +2,7 @@
 // reply dispatcher, the show/hide notification and Close.
 #include "online/LeaderboardScene.h"
 
+#include "app/Notifications.h"
 #include "app/gameData.h"
 #include "app/gameSound.h"
 #include "engine/Director.h"
@@ -57,7 +58,7 @@ bool LeaderboardScene::init()
     if (!initBase()) return false;
     notifications().addObserver(
         this, [this](const eng::NotificationCenter::Object& o) { scoreUpdateNotification(o); },
-        "updatescore");
+        notify::kUpdateScore);
     const std::string total = wholeScore(gameData::getData()->totalScore);
     if (UIType == 0)
         getBackGroundLayer(false, total);
@@ -95,18 +96,18 @@ void LeaderboardScene::observeReplies()
     observing_ = true;
     notifications().addObserver(
         this, [this](const eng::NotificationCenter::Object& o) { requestResponse(o); },
-        "httpresponse");
+        notify::kHttpResponse);
     notifications().addObserver(
         this, [this](const eng::NotificationCenter::Object& o) { enabledisbalelead(o); },
-        "enabledisbalelead");
+        notify::kEnableLeaderboard);
 }
 
 void LeaderboardScene::stopObservingReplies()
 {
     if (!observing_) return;
     observing_ = false;
-    notifications().removeObserver(this, "httpresponse");
-    notifications().removeObserver(this, "enabledisbalelead");
+    notifications().removeObserver(this, notify::kHttpResponse);
+    notifications().removeObserver(this, notify::kEnableLeaderboard);
 }
 
 // --- the frame ---

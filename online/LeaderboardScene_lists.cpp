@@ -4,6 +4,7 @@
 
 #include "app/ReplyBody.h"
 #include "app/gameData.h"
+#include "engine/TextFormat.h"
 #include "host/JSONX.h"
 #include "host/javaInvoke.h"
 #include "online/OnlineText.h"
@@ -47,13 +48,6 @@ float entryScore(const rapidjson::Value& entry)
     else if (it->value.IsNumber())
         value = it->value.GetDouble();
     return std::isfinite(value) && std::fabs(value) < 1e30 ? static_cast<float>(value) : 0.0f;
-}
-
-std::string formatted(const char* format, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
 }
 
 } // namespace
@@ -188,7 +182,7 @@ eng::RefPtr<eng::TableViewCell> LeaderboardScene::tableCellAtIndex(eng::TableVie
     char rank[24];
     std::snprintf(rank, sizeof rank, "%zu.", idx + 1);
     text(rank, eng::Size(), 1, 20);
-    text(formatted("%.0f", row.value), eng::Size(240, 65), 0, 170);
+    text(eng::textFormat("%.0f", row.value), eng::Size(240, 65), 0, 170);
     text(row.name, eng::Size(200, 65), 0, 350);
     // A player who gave no place gets a blank column, not a lone " / ".
     const bool noPlace = row.city.empty() && row.country.empty();

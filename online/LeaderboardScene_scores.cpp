@@ -8,6 +8,7 @@
 //   replies              devkey, myrank, backup/activate/postscore, restore
 #include "online/LeaderboardScene.h"
 
+#include "app/Notifications.h"
 #include "app/ReplyBody.h"
 #include "app/gameData.h"
 #include "engine/World.h"
@@ -140,7 +141,7 @@ bool LeaderboardScene::restoreData(const std::string& text)
     char shown[64];
     std::snprintf(shown, sizeof shown, "%.0f", data->totalScore);
     showMyScore("My Score:     ", shown);
-    notifications().postNotification("updateinventory", std::string(shown));
+    notifications().postNotification(notify::kUpdateInventory, std::string(shown));
     return true;
 }
 
@@ -250,7 +251,7 @@ void LeaderboardScene::myRankReply(const ServerReply& reply)
     // The menu shows it: clean and short.
     const std::string rank = online::plainText(ReplyBody(reply.data).text("rank"), 24);
     if (!rank.empty()) {
-        notifications().postNotification("rankupdate", rank);
+        notifications().postNotification(notify::kRankUpdate, rank);
         uploadScore();
     }
     if (backgroundMode) {

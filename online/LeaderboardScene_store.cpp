@@ -10,6 +10,7 @@
 // reply is always applied with the amounts it was sent with. A successful
 // exchange is saved at once; otherwise quitting before the next save would
 // bring the credits back while the server keeps the coins.
+#include "app/Notifications.h"
 #include "app/ReplyBody.h"
 #include "app/gameData.h"
 #include "app/gameSound.h"
@@ -289,5 +290,5 @@ void LeaderboardScene::coinsUpdateReply(const ServerReply& reply)
     showStatus(op == kCashOut ? "Coins chashedout successfully!" : "Coins cashedin successfully!",
                kGreen);
     // The menus show the total score.
-    notifications().postNotification("updateinventory", wholeScore(data->totalScore));
+    notifications().postNotification(notify::kUpdateInventory, wholeScore(data->totalScore));
 }

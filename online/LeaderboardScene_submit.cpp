@@ -3,6 +3,7 @@
 // and the replies to the login and profile requests made from it.
 #include "online/LeaderboardScene.h"
 
+#include "app/Notifications.h"
 #include "app/ReplyBody.h"
 #include "app/gameData.h"
 #include "app/gameSound.h"
@@ -116,7 +117,7 @@ std::vector<eng::RefPtr<eng::Node>> LeaderboardScene::getSubmitLayer()
 
 void LeaderboardScene::openLoginDialog(int action)
 {
-    notifications().postNotification("enabledisbalelead", std::string("0"));
+    notifications().postNotification(notify::kEnableLeaderboard, std::string("0"));
     pendingAction = action;
     eng::RefPtr<LoginDialog> dialog = LoginDialog::showLogin(*this);
     loginDialog = eng::WeakPtr<LoginDialog>(dialog.get());
@@ -234,7 +235,7 @@ void LeaderboardScene::loginReply(const ServerReply& reply)
         data->save();
         if (!backgroundMode) {
             if (statusLabel) OnlineText::fit(statusLabel, "Error! while authentication");
-            notifications().postNotification("updateloginerror",
+            notifications().postNotification(notify::kLoginError,
                                              std::string("error! try again after some time"));
         }
         return;
@@ -242,7 +243,7 @@ void LeaderboardScene::loginReply(const ServerReply& reply)
     const ReplyBody body(reply.data);
     const std::string pid = online::plainText(body.text("pid"), 64);
     if (body.text("valid") != "yes" || pid.empty()) {
-        notifications().postNotification("updateloginerror",
+        notifications().postNotification(notify::kLoginError,
                                          std::string("username or password incorrect!"));
         return;
     }
@@ -250,7 +251,7 @@ void LeaderboardScene::loginReply(const ServerReply& reply)
     data->save();
     if (backgroundMode) return;
     if (loginLabel) loginLabel->setString("Logout");
-    notifications().postNotification("enabledisbalelead", std::string("1"));
+    notifications().postNotification(notify::kEnableLeaderboard, std::string("1"));
     if (LoginDialog* dialog = loginDialog.get()) dialog->closeDialog();
     loginDialog = eng::WeakPtr<LoginDialog>();
     runAction(pendingAction); // it keeps its value afterwards

@@ -2,6 +2,7 @@
 // builders and closing.
 #include "online/LoginDialog.h"
 
+#include "app/Notifications.h"
 #include "app/gameSound.h"
 #include "engine/World.h"
 #include "online/LeaderboardScene.h"
@@ -33,10 +34,10 @@ bool LoginDialog::init()
     if (!initBase()) return false;
     notifications().addObserver(
         this, [this](const eng::NotificationCenter::Object& o) { updaeLoginError(o); },
-        "updateloginerror");
+        notify::kLoginError);
     notifications().addObserver(
         this, [this](const eng::NotificationCenter::Object& o) { enableDisable(o); },
-        "enableDisableControls");
+        notify::kEnableControls);
     // Modal: the dialog's own buttons and boxes are asked first; every other
     // touch (and the wheel) stops here instead of reaching the screen under it.
     modalListener_ = eng::TouchListener::create();
@@ -86,14 +87,14 @@ void LoginDialog::listen()
     listening = true;
     notifications().addObserver(
         this, [this](const eng::NotificationCenter::Object& o) { requestResponse(o); },
-        "httpresponse");
+        notify::kHttpResponse);
 }
 
 void LoginDialog::stopListening()
 {
     if (!listening) return;
     listening = false;
-    notifications().removeObserver(this, "httpresponse");
+    notifications().removeObserver(this, notify::kHttpResponse);
 }
 
 void LoginDialog::setOwnerBackground(bool on)
@@ -105,7 +106,7 @@ void LoginDialog::openOverOwner(const eng::RefPtr<LoginDialog>& dialog)
 {
     GraphicsBase* screen = owner();
     if (!screen || !dialog) return;
-    notifications().postNotification("enableDisableControls", std::string("0"));
+    notifications().postNotification(notify::kEnableControls, std::string("0"));
     screen->showDialogAtCenter(dialog);
 }
 
@@ -134,8 +135,8 @@ void LoginDialog::closeDialog()
     const eng::RefPtr<LoginDialog> keep(this); // the owner may hold the last reference
     if (mode == kLoginForProfile) setOwnerBackground(false);
     if (mode == kLogin || mode == kLoginForProfile)
-        notifications().postNotification("enabledisbalelead", std::string("1"));
-    notifications().postNotification("enableDisableControls", std::string("1"));
+        notifications().postNotification(notify::kEnableLeaderboard, std::string("1"));
+    notifications().postNotification(notify::kEnableControls, std::string("1"));
     stopListening();
     GraphicsBase* screen = owner();
     closed = true;

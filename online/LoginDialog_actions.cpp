@@ -7,6 +7,7 @@
 //   requestResponse      the reply branches, by command
 #include "online/LoginDialog.h"
 
+#include "app/Notifications.h"
 #include "app/ReplyBody.h"
 #include "app/gameData.h"
 #include "app/gameSound.h"
@@ -237,7 +238,7 @@ void LoginDialog::loginReply(const ServerReply& reply)
         data->pid = pid;
         data->save();
         showStatus("User Verified Successfully!", kGreen);
-        notifications().postNotification("userloggedin", std::string("1"));
+        notifications().postNotification(notify::kUserLoggedIn, std::string("1"));
         closeDialog();
         return;
     }

@@ -2,6 +2,7 @@
 // the back key, and the building blocks of its screens.
 #include "online/SupportScene.h"
 
+#include "app/Notifications.h"
 #include "app/gameSound.h"
 #include "engine/Director.h"
 #include "engine/World.h"
@@ -79,7 +80,7 @@ void SupportScene::getBackGroundLayer(bool flag)
         observingPosts_ = true;
         notifications().addObserver(
             this, [this](const eng::NotificationCenter::Object& o) { forumMessagePosted(o); },
-            "forummsgposted");
+            notify::kForumPosted);
     }
     showScreen(kFeedback);
 }
@@ -133,7 +134,7 @@ void SupportScene::closeCallback(eng::Ref* sender)
     stopObservingReplies();
     if (observingPosts_) {
         observingPosts_ = false;
-        notifications().removeObserver(this, "forummsgposted");
+        notifications().removeObserver(this, notify::kForumPosted);
     }
     // No post dialog outlives the screen, so the next screen builds its frame.
     ScreenView = 0;

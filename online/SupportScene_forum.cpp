@@ -3,6 +3,7 @@
 #include "online/OnlineText.h"
 #include "online/SupportScene.h"
 
+#include "app/Notifications.h"
 #include "app/gameData.h"
 #include "app/gameSound.h"
 #include "engine/World.h"
@@ -192,7 +193,7 @@ void SupportScene::postMessageDlgCallback(eng::Ref* sender)
     if (!messageBox || messageBox->getText().empty()) return;
     const std::string text = messageBox->getText();
     createMessage(gameData::supportID, gameData::getData()->pid, kForumType, 0, text);
-    notifications().postNotification("forummsgposted", text);
+    notifications().postNotification(notify::kForumPosted, text);
 }
 
 void SupportScene::closeDlgCallback(eng::Ref* sender)

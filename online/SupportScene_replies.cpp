@@ -5,6 +5,7 @@
 // Every text of a reply is read only when it is a string, made valid UTF-8
 // and cut to what its label or box shows; numbers only when they are
 // integers.
+#include "app/Notifications.h"
 #include "app/ReplyBody.h"
 #include "app/gameData.h"
 #include "engine/World.h"
@@ -77,14 +78,14 @@ void SupportScene::observeReplies()
     observingReplies_ = true;
     notifications().addObserver(
         this, [this](const eng::NotificationCenter::Object& o) { requestResponse(o); },
-        "httpresponse");
+        notify::kHttpResponse);
 }
 
 void SupportScene::stopObservingReplies()
 {
     if (!observingReplies_) return;
     observingReplies_ = false;
-    notifications().removeObserver(this, "httpresponse");
+    notifications().removeObserver(this, notify::kHttpResponse);
 }
 
 void SupportScene::requestResponse(const eng::NotificationCenter::Object& object)
@@ -191,12 +192,12 @@ void SupportScene::loginReply(const ServerReply& reply)
         setStatus("Error! while authentication",
                   statusLabel ? statusLabel->getColor() : eng::Color3B::red());
         // The dialog covers this screen's status line: tell it there too.
-        notifications().postNotification("updateloginerror",
+        notifications().postNotification(notify::kLoginError,
                                          std::string("error! try again after some time"));
         return;
     }
     if (body.text("valid") != "yes") {
-        notifications().postNotification("updateloginerror",
+        notifications().postNotification(notify::kLoginError,
                                          std::string("username or password incorrect!"));
         return;
     }

@@ -53,6 +53,11 @@ public:
     static bool isValidLevel(int level) { return level >= 0 && level < kLevelCount; }
     // Types 1, 3, 6 and 8 count moves; 2, 4, 7 and 9 count seconds.
     static bool isMoveLimited(int gameType);
+    static bool isSecondLimited(int gameType) { return !isMoveLimited(gameType); }
+    // Types 1 and 2 ask for the score alone; the others also have targets.
+    static bool isScoreOnly(int gameType) { return gameType == MOVES || gameType == TIME; }
+    static bool isPearlType(int gameType) { return gameType == Pearl1 || gameType == Pearl2; }
+    static bool isBringDownType(int gameType) { return gameType == bDown1 || gameType == bDown2; }
     // The limit of a level is used up: moves left on move-limited types,
     // seconds left on the others. The puzzle screen's isGameOver() is this
     // over the game-state record's movesLeft and timeLeft.

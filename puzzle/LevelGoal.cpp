@@ -27,7 +27,7 @@ void fillPictureLists(int gameType, LevelPictureLists& lists)
     lists.perlList = {"pearl1.png", "pearl2.png"};
     lists.Balltype.clear();
     lists.specialballList2.clear();
-    const bool pearls = gameType == Gamelogic::Pearl1 || gameType == Gamelogic::Pearl2;
+    const bool pearls = Gamelogic::isPearlType(gameType);
     for (int i = 1; i <= kColours; ++i) {
         if (pearls) {
             lists.Balltype.push_back(numberedPicture("%s%d3.png", i));

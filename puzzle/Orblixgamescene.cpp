@@ -1,6 +1,7 @@
 // The puzzle screen's construction, level start and level goal.
 #include "puzzle/Orblixgamescene.h"
 
+#include "app/Notifications.h"
 #include "app/gameData.h"
 #include "app/gameSound.h"
 #include "engine/NotificationCenter.h"
@@ -8,10 +9,6 @@
 #include "puzzle/Gamelogic.h"
 #include "puzzle/LevelGoal.h"
 #include "puzzle/LevelTarget.h"
-
-namespace {
-constexpr int kLevelCount = 291;
-} // namespace
 
 eng::RefPtr<LevelTarget> Orblixgamescene::getLevelTarget(int level)
 {
@@ -71,7 +68,7 @@ bool Orblixgamescene::init()
     // 5. The level and its goal.
     gameData* data = gameData::getData();
     levelIndex = data->currentLevel;
-    if (levelIndex < 0 || levelIndex >= kLevelCount) levelIndex = 0;
+    if (!Gamelogic::isValidLevel(levelIndex)) levelIndex = 0;
     levelGoal = getLevelTarget(levelIndex);
     dropCount = 2;
     const int* rec = Gamelogic::Rules[levelIndex];
@@ -118,7 +115,7 @@ bool Orblixgamescene::init()
     // 13. Purchases of moves or seconds.
     eng::World::current()->notifications().addObserver(
         this, [this](const eng::NotificationCenter::Object& o) { InventoryUpdateNotification(o); },
-        "updateinventory");
+        notify::kUpdateInventory);
 
     // 14. Touches.
     touchListener_ = eng::TouchListener::create();
@@ -138,7 +135,7 @@ void Orblixgamescene::fillPictureLists()
 
 bool Orblixgamescene::isSecondLimited() const
 {
-    return gameType == 2 || gameType == 4 || gameType == 7 || gameType == 9;
+    return Gamelogic::isSecondLimited(gameType);
 }
 
 void Orblixgamescene::scheduleCascadeCheck(float interval)

@@ -23,6 +23,7 @@
 #include "engine/Sprite.h"
 #include "puzzle/Board.h"
 #include "puzzle/BoardLayout.h"
+#include "puzzle/Gamelogic.h"
 #include "puzzle/OrblixgamesceneRecords.h"
 #include "ui/GraphicsBase.h"
 
@@ -282,14 +283,16 @@ public:
     static constexpr const char* kHintPulseKey = "scalecontinue";
     static constexpr const char* kReshuffleRetryKey = "taketimeforrearrenge";
     static constexpr const char* kBottomRefillKey = "Setballs";
+    static constexpr const char* kTutorialNoticeKey = "scriptmove";
+    static constexpr const char* kTutorialHandKey = "showhandsprite";
 
     // Where a cell's ball stands when at rest, in board-layer coordinates.
     eng::Vec2 cellCentre(int row, int col) const;
     // The cell whose touch rectangle holds the screen point, first in
     // reading order; false when none does.
     bool cellAt(int x, int y, int& row, int& col) const;
-    bool isPearlLevel() const { return gameType == 6 || gameType == 7; }
-    bool isBringDownLevel() const { return gameType == 8 || gameType == 9; }
+    bool isPearlLevel() const { return Gamelogic::isPearlType(gameType); }
+    bool isBringDownLevel() const { return Gamelogic::isBringDownType(gameType); }
     bool isSecondLimited() const;
     // Schedules the cascade check `interval` from now (a pending one starts over).
     void scheduleCascadeCheck(float interval);

@@ -11,6 +11,7 @@
 // nodes in engine coordinates (their centre, y up).
 #include "puzzle/Orblixgamescene.h"
 
+#include "app/Notifications.h"
 #include "app/gameData.h"
 #include "app/gameSound.h"
 #include "engine/Actions.h"
@@ -18,8 +19,10 @@
 #include "engine/Director.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Random.h"
+#include "engine/TextFormat.h"
 #include "engine/World.h"
 #include "host/javaInvoke.h"
+#include "puzzle/Gamelogic.h"
 #include "puzzle/LevelTarget.h"
 #include "ui/ExitLayer.h"
 #include "ui/Orblixlevel.h"
@@ -60,13 +63,6 @@ constexpr int kRowSparkFrames = 7;
 constexpr const char* kColumnSparkTimer = "showanimation2";
 constexpr const char* kRowSparkTimer = "showanimation3";
 
-std::string formatInt(const char* fmt, int v)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, fmt, v);
-    return text;
-}
-
 eng::NotificationCenter& notifications()
 {
     return eng::World::current()->notifications();
@@ -102,12 +98,12 @@ void Orblixgamescene::buildFixedDisplay()
 void Orblixgamescene::showGoalInDisplay()
 {
     const gameData* data = gameData::getData();
-    targetLabel->setString(formatInt("%d", targetScore));
+    targetLabel->setString(eng::textFormat("%d", targetScore));
     if (isSecondLimited()) {
         limitCaption->setString("Time");
-        limitLabel->setString(formatInt("%d", data->timeLeft));
+        limitLabel->setString(eng::textFormat("%d", data->timeLeft));
     } else {
-        limitLabel->setString(formatInt("%d", data->movesLeft));
+        limitLabel->setString(eng::textFormat("%d", data->movesLeft));
     }
 }
 
@@ -135,12 +131,13 @@ void Orblixgamescene::buildTargetBar()
         const float labelX = n == 1 ? static_cast<float>(screenWidth) / 2 + 50 : x + 120;
         target->icon = targetBar->addGraphics(iconX, 20, picture);
         target->icon->setScale(0.7f);
-        target->label = targetBar->addBMLabel(
-            labelX, 70, formatInt("%d/", target->collected) + formatInt("%d", target->needed),
-            0.55f * kU);
+        target->label = targetBar->addBMLabel(labelX, 70,
+                                              eng::textFormat("%d/", target->collected) +
+                                                  eng::textFormat("%d", target->needed),
+                                              0.55f * kU);
         x += 200;
     }
-    targetBar->setVisible(gameType != 1 && gameType != 2);
+    targetBar->setVisible(!Gamelogic::isScoreOnly(gameType));
 }
 
 void Orblixgamescene::buildBoosters()
@@ -148,10 +145,11 @@ void Orblixgamescene::buildBoosters()
     const bool ice = iceTotal >= 1;
     dropIcon = addGraphics(ice ? 210.0f : 330.0f, 170, "ball6.png");
     dropIcon->setScale(1.8f);
-    dropLabel = addBMLabel(ice ? 335.0f : 455.0f, 200, formatInt("X %d", dropCount), 0.7f * kU);
+    dropLabel =
+        addBMLabel(ice ? 335.0f : 455.0f, 200, eng::textFormat("X %d", dropCount), 0.7f * kU);
     if (ice) {
         shovelIcon = addGraphics(400, 160, "shawel.png");
-        shovelLabel = addBMLabel(550, 200, formatInt("X %d", shovelCount), 0.7f * kU);
+        shovelLabel = addBMLabel(550, 200, eng::textFormat("X %d", shovelCount), 0.7f * kU);
     }
 
     // The add button of a booster has its top-left corner on the icon's
@@ -228,10 +226,10 @@ void Orblixgamescene::showGoalNotice()
     }
     const int limit = isSecondLimited() ? data->timeLeft : data->movesLeft;
     messageLine1 = addBMLabel(static_cast<float>(screenWidth) / 2, b + 60,
-                              formatInt("Obtain Score %d Points", targetScore), 0.7f * kU);
+                              eng::textFormat("Obtain Score %d Points", targetScore), 0.7f * kU);
     messageLine2 = addBMLabel(static_cast<float>(screenWidth) / 2, b + 120,
-                              formatInt("in %d", limit) + suffix, 0.7f * kU);
-    scheduleOnce([this](float dt) { scriptmove(dt); }, "scriptmove", 1.8f);
+                              eng::textFormat("in %d", limit) + suffix, 0.7f * kU);
+    scheduleOnce([this](float dt) { scriptmove(dt); }, kTutorialNoticeKey, 1.8f);
 }
 
 // ---- options menu ----
@@ -343,7 +341,7 @@ void Orblixgamescene::chosebutton(eng::Ref* sender)
         break;
     }
     case 3: {
-        notifications().removeObserver(this, "updateinventory");
+        notifications().removeObserver(this, notify::kUpdateInventory);
         eng::RefPtr<eng::Scene> scene = eng::Scene::create();
         if (eng::RefPtr<Orblixlevel> levels = Orblixlevel::create()) scene->addChild(levels);
         eng::Director::getInstance()->replaceScene(scene);

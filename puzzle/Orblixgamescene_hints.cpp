@@ -17,7 +17,6 @@ constexpr float kHintDelay = 2.0f, kBonusHintDelay = 0.15f;
 constexpr float kPulseInterval = 0.4f, kBonusPulseInterval = 0.08f;
 constexpr float kShuffleMoveSeconds = 0.95f;
 constexpr float kShuffleRetry = 1.62f, kShuffleSettle = 1.52f;
-const char* const kNoticeKey = "scriptmove";
 } // namespace
 
 // ---- the search ----
@@ -141,7 +140,7 @@ void Orblixgamescene::scalecontinue(float dt)
 void Orblixgamescene::showNoMovesNotice()
 {
     // A bar still up (the goal notice of a quick first turn) makes way at once.
-    unschedule(kNoticeKey);
+    unschedule(Orblixgamescene::kTutorialNoticeKey);
     for (eng::Node* old :
          {static_cast<eng::Node*>(messageBar.get()), static_cast<eng::Node*>(messageLine1.get()),
           static_cast<eng::Node*>(messageLine2.get())})
@@ -155,7 +154,7 @@ void Orblixgamescene::showNoMovesNotice()
                               0.65f * GraphicsBase::U);
     messageLine2 = addBMLabel(static_cast<float>(screenWidth) / 2, b + 120,
                               "Bubbles waiting for auto refresh", 0.65f * GraphicsBase::U);
-    scheduleOnce([this](float d) { scriptmove(d); }, kNoticeKey, 0.8f);
+    scheduleOnce([this](float d) { scriptmove(d); }, Orblixgamescene::kTutorialNoticeKey, 0.8f);
 }
 
 void Orblixgamescene::scriptmove(float dt)

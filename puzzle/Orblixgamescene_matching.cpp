@@ -410,7 +410,7 @@ void Orblixgamescene::CheckbreakCon(float dt)
         if (tutorialStep != -1 && handSprite) {
             ++tutorialStep;
             if (!handSprite->isVisible() && tutorialStep < 7)
-                scheduleOnce([this](float d) { showhandsprite(d); }, "showhandsprite", 0.9f);
+                scheduleOnce([this](float d) { showhandsprite(d); }, kTutorialHandKey, 0.9f);
         }
         turnInProgress = falling = busy = false;
         return;

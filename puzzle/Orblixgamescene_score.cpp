@@ -6,6 +6,7 @@
 #include "app/gameData.h"
 #include "engine/Actions.h"
 #include "engine/KeyValueStore.h"
+#include "engine/TextFormat.h"
 #include "puzzle/Gamelogic.h"
 #include "puzzle/LevelTarget.h"
 
@@ -17,17 +18,6 @@ namespace {
 constexpr float kU = GraphicsBase::U;
 constexpr float kBonusMoveInterval = 0.08f;
 
-std::string formatInt(const char* fmt, int v)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, fmt, v);
-    return text;
-}
-
-bool isMoveLimited(int type)
-{
-    return type == 1 || type == 3 || type == 6 || type == 8;
-}
 } // namespace
 
 void Orblixgamescene::computeScore(int count, int colour, int code, int row, int col)
@@ -52,7 +42,7 @@ void Orblixgamescene::computeScore(int count, int colour, int code, int row, int
         const BackGroundimage* tile = board[row][col]->tile.get();
         showMessageBubbleBM(static_cast<float>(tile->hitX),
                             static_cast<float>(screenHeight - tile->hitY - 100),
-                            formatInt("+%d", points), 0.9f * kU, 100);
+                            eng::textFormat("+%d", points), 0.9f * kU, 100);
     }
 }
 
@@ -60,17 +50,17 @@ void Orblixgamescene::updateScore(int what)
 {
     gameData* data = gameData::getData();
     if (what == 1) {
-        if (!isMoveLimited(gameType)) return;
+        if (!Gamelogic::isMoveLimited(gameType)) return;
         if (data->movesLeft > 0) --data->movesLeft;
-        if (limitLabel) limitLabel->setString(formatInt("%d", data->movesLeft));
+        if (limitLabel) limitLabel->setString(eng::textFormat("%d", data->movesLeft));
         return;
     }
     if (what == 3) {
-        if (limitLabel) limitLabel->setString(formatInt("%d", data->timeLeft));
+        if (limitLabel) limitLabel->setString(eng::textFormat("%d", data->timeLeft));
         return;
     }
-    if (targetLabel) targetLabel->setString(formatInt("%d", targetScore));
-    if (scoreLabel) scoreLabel->setString(formatInt("%d", levelScore));
+    if (targetLabel) targetLabel->setString(eng::textFormat("%d", targetScore));
+    if (scoreLabel) scoreLabel->setString(eng::textFormat("%d", levelScore));
     if (progressBar) {
         // Full at 2.5 times the target.
         double p = levelScore * 100.0 / (targetScore * 2.5);
@@ -97,7 +87,7 @@ void Orblixgamescene::updateTimeCallback(float dt)
 bool Orblixgamescene::isGameOver() const
 {
     const gameData* data = gameData::getData();
-    return isMoveLimited(gameType) ? data->movesLeft <= 0 : data->timeLeft <= 0;
+    return Gamelogic::isMoveLimited(gameType) ? data->movesLeft <= 0 : data->timeLeft <= 0;
 }
 
 void Orblixgamescene::showResultCallback(float dt)
@@ -109,21 +99,21 @@ void Orblixgamescene::showResultCallback(float dt)
         if (bonusMoveCount == 4 && winBonus >= 1)
             showMessageBubbleBMLong(static_cast<float>(screenWidth) / 2,
                                     static_cast<float>(screenHeight) / 2,
-                                    formatInt("Bonus Points: %d", winBonus), kU, 100);
+                                    eng::textFormat("Bonus Points: %d", winBonus), kU, 100);
         return;
     }
 
     winBonus = 0;
     gameData* data = gameData::getData();
-    const int limit = isMoveLimited(gameType) ? data->movesLeft : data->timeLeft;
+    const int limit = Gamelogic::isMoveLimited(gameType) ? data->movesLeft : data->timeLeft;
     if (limit > 0) return;
     // A check left over from the turn before sees the moves a new turn just
     // used up: the level is decided when that turn settles, with all its
     // points. (Seconds that run out mid-turn decide at once.)
-    if (isMoveLimited(gameType) && turnInProgress) return;
+    if (Gamelogic::isMoveLimited(gameType) && turnInProgress) return;
 
     gameStatus = levelScore < targetScore ? 2 : 1;
-    if (gameStatus == 1 && gameType != 1 && gameType != 2) {
+    if (gameStatus == 1 && !Gamelogic::isScoreOnly(gameType)) {
         for (const eng::RefPtr<BallTarget>& t : targets)
             if (t->collected < t->needed) gameStatus = 2;
     }
@@ -141,7 +131,7 @@ void Orblixgamescene::showResultCallback(float dt)
         // The ratio, the total score and the unlocked level go to disk in
         // one transaction: a crash leaves all of the win or none of it.
         const float ratio = static_cast<float>(levelScore) / static_cast<float>(targetScore);
-        const std::string key = formatInt("level%d", data->currentLevel);
+        const std::string key = eng::textFormat("level%d", data->currentLevel);
         eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
         eng::KeyValueStore::Batch win(*store);
         const float best = gameData::levelRatio(data->currentLevel);
@@ -263,5 +253,5 @@ void Orblixgamescene::InventoryUpdateNotification(const eng::NotificationCenter:
     const gameData* data = gameData::getData();
     if (limitLabel)
         limitLabel->setString(
-            formatInt("%d", isSecondLimited() ? data->timeLeft : data->movesLeft));
+            eng::textFormat("%d", isSecondLimited() ? data->timeLeft : data->movesLeft));
 }

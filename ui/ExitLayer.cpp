@@ -1,7 +1,10 @@
 // Creation, modal touches, closing and the helpers the dialog screens share.
 #include "ui/ExitLayer.h"
 
+#include "app/Notifications.h"
+#include "engine/TextFormat.h"
 #include "engine/World.h"
+#include "puzzle/Gamelogic.h"
 #include "puzzle/LevelTarget.h"
 #include "puzzle/Orblixgamescene.h"
 
@@ -66,8 +69,8 @@ void ExitLayer::uncoverParent()
 void ExitLayer::closeDialog()
 {
     const eng::RefPtr<ExitLayer> keep(this); // the parent may hold the last reference
-    notifications().removeObserver(this, "inapprecieved");
-    notifications().removeObserver(this, "assigninappads");
+    notifications().removeObserver(this, notify::kInAppReceived);
+    notifications().removeObserver(this, notify::kAdReward);
     unscheduleAllCallbacks();
     GraphicsBase* parent = parentLayer;
     if (parent) parent->dialogShown = parent->hasDialogBesides(this);
@@ -83,17 +86,17 @@ int ExitLayer::starsForRatio(float ratio)
 
 std::string ExitLayer::textf(const char* format, ...)
 {
-    char text[256];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    std::string text = eng::textFormatV(format, args);
     va_end(args);
     return text;
 }
 
 std::string ExitLayer::targetPicture(int gameType, const BallTarget& target, size_t index)
 {
-    const bool byPosition = gameType >= 6 && gameType <= 9; // pearls and pieces
+    const bool byPosition =
+        Gamelogic::isPearlType(gameType) || Gamelogic::isBringDownType(gameType);
     const std::vector<std::string>& list =
         byPosition ? Orblixgamescene::perlList : Orblixgamescene::Balltype;
     const size_t entry = byPosition ? index : static_cast<size_t>(target.type);

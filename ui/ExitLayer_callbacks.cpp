@@ -2,6 +2,7 @@
 // Yes do.
 #include "ui/ExitLayer.h"
 
+#include "app/Notifications.h"
 #include "app/gameData.h"
 #include "app/gameSound.h"
 #include "engine/Director.h"
@@ -54,8 +55,8 @@ void ExitLayer::okCallback(eng::Ref* sender)
         return;
     }
     // A result screen: back to level select.
-    if (parentLayer) notifications().removeObserver(parentLayer, "updateinventory");
-    notifications().removeObserver(this, "assigninappads");
+    if (parentLayer) notifications().removeObserver(parentLayer, notify::kUpdateInventory);
+    notifications().removeObserver(this, notify::kAdReward);
     toLevelSelect();
 }
 
@@ -67,7 +68,7 @@ void ExitLayer::yesCallback(eng::Ref* sender)
     case kCompleted:
     case kFailed:
         uncoverParent();
-        if (parentLayer) notifications().removeObserver(parentLayer, "updateinventory");
+        if (parentLayer) notifications().removeObserver(parentLayer, notify::kUpdateInventory);
         toLevelSelect();
         break;
     case kBuyLife:
@@ -91,8 +92,8 @@ void ExitLayer::playCallback(eng::Ref* sender)
     data->lives -= 1;
     data->save();
     if (parentLayer) {
-        for (const char* name :
-             {"updateinventory", "assigninappads", "inapprecieved", "showbuyscreen"})
+        for (const char* name : {notify::kUpdateInventory, notify::kAdReward,
+                                 notify::kInAppReceived, notify::kShowBuyScreen})
             notifications().removeObserver(parentLayer, name);
     }
     eng::RefPtr<eng::Scene> scene = eng::Scene::create();
@@ -122,6 +123,6 @@ void ExitLayer::buyMovesCallback(eng::Ref* sender)
         if (puzzle->resultDialog.get() == this) puzzle->resultDialog = nullptr;
         puzzle->resumeAfterInApp();
     }
-    notifications().postNotification("updateinventory");
+    notifications().postNotification(notify::kUpdateInventory);
     closeDialog();
 }

@@ -3,6 +3,7 @@
 
 #include "app/gameData.h"
 #include "host/javaInvoke.h"
+#include "puzzle/Gamelogic.h"
 #include "puzzle/LevelTarget.h"
 #include "puzzle/Orblixgamescene.h"
 
@@ -35,7 +36,7 @@ void ExitLayer::getTargetScreenLayer(GraphicsBase* parent, int level)
         close->setScale(1.2f);
 
     const eng::RefPtr<LevelTarget> goal = Orblixgamescene::getLevelTarget(level);
-    const bool collects = goal->gameType != 1 && goal->gameType != 2 && !goal->targets.empty();
+    const bool collects = !Gamelogic::isScoreOnly(goal->gameType) && !goal->targets.empty();
     const bool frozen = goal->iceCount > 0;
     float y = h / 2 + 50;
     if (collects && frozen) {

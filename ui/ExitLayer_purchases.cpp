@@ -4,6 +4,7 @@
 #include "ui/ExitLayer.h"
 
 #include "app/HostAmount.h"
+#include "app/Notifications.h"
 #include "app/gameData.h"
 #include "app/gameSound.h"
 #include "engine/World.h"
@@ -57,7 +58,7 @@ void ExitLayer::showCoinBuyScreen()
     addBMLabel(kWidth / 2, kHeight / 2 + 100, "buy coins ?", U * 0.7f);
     notifications().addObserver(
         this, [this](const eng::NotificationCenter::Object& o) { inAppRecieved(o); },
-        "inapprecieved");
+        notify::kInAppReceived);
 }
 
 void ExitLayer::showCoinBuyScreen(const std::string& productText)
@@ -95,7 +96,7 @@ void ExitLayer::purchase()
         // Closed first: the screens that hear of the new life find it uncovered.
         const eng::RefPtr<ExitLayer> keep(this);
         closeDialog();
-        notifications().postNotification("updateinventory");
+        notifications().postNotification(notify::kUpdateInventory);
         break;
     }
     case kBuyCoins:

@@ -2,11 +2,13 @@
 // or what a failed level missed and the offer to buy moves or seconds.
 #include "ui/ExitLayer.h"
 
+#include "app/Notifications.h"
 #include "app/gameData.h"
 #include "engine/Actions.h"
 #include "engine/KeyValueStore.h"
 #include "engine/World.h"
 #include "host/javaInvoke.h"
+#include "puzzle/Gamelogic.h"
 #include "puzzle/LevelTarget.h"
 #include "puzzle/Orblixgamescene.h"
 
@@ -83,7 +85,7 @@ void ExitLayer::getPopupScreenLayer(int type, float score, float target, const i
         close->setScale(1.2f);
 
     const eng::RefPtr<LevelTarget> goal = playedGoal();
-    const bool collects = goal->gameType != 1 && goal->gameType != 2 && !goal->targets.empty();
+    const bool collects = !Gamelogic::isScoreOnly(goal->gameType) && !goal->targets.empty();
     const int frozen = goal->iceCount;
     float y = h / 2 - 50;
     if (collects && frozen > 0) {
@@ -130,7 +132,7 @@ void ExitLayer::getPopupScreenLayer(int type, float score, float target, const i
 
     eng::World::current()->notifications().addObserver(
         this, [this](const eng::NotificationCenter::Object& o) { assignInAppAdIncentive(o); },
-        "assigninappads");
+        notify::kAdReward);
     showWheelOfFortune();
     javaInvoke::SpeakOut(failed.c_str());
 }

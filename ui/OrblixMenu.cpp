@@ -2,11 +2,11 @@
 // play button and the round buttons, and the exit path of the back key.
 #include "ui/OrblixMenu.h"
 
+#include "app/Notifications.h"
 #include "app/SplashScene.h"
 #include "app/gameData.h"
 #include "app/gameSound.h"
 #include "engine/Director.h"
-#include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/World.h"
 #include "host/javaInvoke.h"
@@ -93,7 +93,8 @@ bool OrblixMenu::init()
     schedule([this](float dt) { addballs(dt); }, kAddBallsKey, kAddBallsInterval);
     schedule([this](float dt) { rotateballs(dt); }, kRotateBallsKey, 0);
     notifications().addObserver(
-        this, [this](const eng::NotificationCenter::Object& o) { rankUpdate1(o); }, "rankupdate");
+        this, [this](const eng::NotificationCenter::Object& o) { rankUpdate1(o); },
+        notify::kRankUpdate);
 
     if (isFirst) {
         if (SplashScene::leaderboard) SplashScene::leaderboard->getMyLeaderboardRank();
@@ -109,26 +110,27 @@ void OrblixMenu::observe()
     auto& center = notifications();
     center.addObserver(
         this, [this](const eng::NotificationCenter::Object& o) { InventoryUpdateNotification(o); },
-        "updateinventory");
+        notify::kUpdateInventory);
     center.addObserver(
         this, [this](const eng::NotificationCenter::Object& o) { assignInAppAdIncentive(o); },
-        "assigninappads");
+        notify::kAdReward);
     center.addObserver(
         this, [this](const eng::NotificationCenter::Object& o) { updateInventoryNotification(o); },
-        "inapprecieved");
+        notify::kInAppReceived);
     center.addObserver(
         this, [this](const eng::NotificationCenter::Object& o) { referralBonus(o); },
-        "referralAvailable");
+        notify::kReferralAvailable);
     center.addObserver(
         this, [this](const eng::NotificationCenter::Object& o) { showBuyDialogNotification(o); },
-        "showbuyscreen");
+        notify::kShowBuyScreen);
 }
 
 void OrblixMenu::stopObserving()
 {
     auto& center = notifications();
-    for (const char* name : {"updateinventory", "assigninappads", "inapprecieved",
-                             "referralAvailable", "rankupdate", "showbuyscreen"})
+    for (const char* name :
+         {notify::kUpdateInventory, notify::kAdReward, notify::kInAppReceived,
+          notify::kReferralAvailable, notify::kRankUpdate, notify::kShowBuyScreen})
         center.removeObserver(this, name);
 }
 
@@ -271,9 +273,7 @@ void OrblixMenu::showBuyDialogNotification(const eng::NotificationCenter::Object
 
 void OrblixMenu::openHelp()
 {
-    eng::RefPtr<eng::Scene> scene = eng::Scene::create();
-    if (eng::RefPtr<SupportScene> support = SupportScene::create()) scene->addChild(support);
-    eng::Director::getInstance()->pushScene(scene);
+    eng::Director::getInstance()->pushScene(SupportScene::scene());
 }
 
 void OrblixMenu::openLeaderboard()
@@ -291,8 +291,7 @@ void OrblixMenu::openMoreGames()
 
 void OrblixMenu::openExitList()
 {
-    // The player leaves the app from the list: the menu stops listening and
-    // counting first.
+    // The player leaves from the list: the menu stops listening and counting.
     stopObserving();
     unschedule(kBonusTimerKey);
     eng::Director::getInstance()->pushScene(GamesLayer::scene(true));

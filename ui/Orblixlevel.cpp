@@ -3,6 +3,7 @@
 // purchases and video offer are in Orblixlevel_inventory.cpp.
 #include "ui/Orblixlevel.h"
 
+#include "app/Notifications.h"
 #include "app/gameData.h"
 #include "app/gameSound.h"
 #include "engine/Audio.h"
@@ -130,17 +131,17 @@ void Orblixlevel::restoreScroll()
 void Orblixlevel::observe()
 {
     auto& center = notifications();
-    for (const char* name : {"updateinventory", "inapprecieved"})
+    for (const char* name : {notify::kUpdateInventory, notify::kInAppReceived})
         center.addObserver(
             this,
             [this](const eng::NotificationCenter::Object& o) { InventoryUpdateNotification(o); },
             name);
     center.addObserver(
         this, [this](const eng::NotificationCenter::Object& o) { assignInAppAdIncentive(o); },
-        "assigninappads");
+        notify::kAdReward);
     center.addObserver(
         this, [this](const eng::NotificationCenter::Object& o) { showBuyDialogNotification(o); },
-        "showbuyscreen");
+        notify::kShowBuyScreen);
 }
 
 void Orblixlevel::onEnterTransitionDidFinish()
@@ -258,7 +259,8 @@ void Orblixlevel::startLevel(int level)
 void Orblixlevel::stopObserving()
 {
     auto& center = notifications();
-    for (const char* name : {"updateinventory", "assigninappads", "inapprecieved", "showbuyscreen"})
+    for (const char* name : {notify::kUpdateInventory, notify::kAdReward, notify::kInAppReceived,
+                             notify::kShowBuyScreen})
         center.removeObserver(this, name);
 }
 

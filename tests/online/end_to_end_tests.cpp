@@ -152,7 +152,6 @@ TEST_F(EndToEndTest, AccountScoresBackupAndRestore)
 
     // A wiped phone: a fresh store, a new device, the same account.
     reopen(defaultOptions());
-    resetRunState();
     world().files().setSearchPaths({"gfx", "ads1"});
     data = gameData::getData();
     EXPECT_EQ(data->totalScore, 0);

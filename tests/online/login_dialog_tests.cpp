@@ -157,7 +157,9 @@ TEST_F(LoginDialogTest, SignupSendsEmptyOptionalFieldsAndClosingItShowsTheLoginB
     host->reply("account", R"({"status":"success"})");
     EXPECT_EQ(statusOf(signup.get()), "Account created successfully!");
 
-    // Closing the sign-up dialog leaves the login dialog open over the screen.
+    // Closing the sign-up dialog leaves the login dialog open over the screen
+    // (the test keeps the closed dialog to ask it whether it still listens).
+    eng::RefPtr<LoginDialog> closed(signup);
     signup->closeCallback(nullptr);
     runner().step();
     ASSERT_EQ(dialogs().size(), 1u);

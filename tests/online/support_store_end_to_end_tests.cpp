@@ -50,7 +50,6 @@ protected:
         eng::WorldOptions options = defaultOptions();
         options.dataDir = tempDir() + "/game";
         reopen(options);
-        resetRunState();
         world().files().setSearchPaths({"gfx", "ads1"});
         base_ = eng::Scene::create();
         runScene(base_);

@@ -177,7 +177,6 @@ TEST_F(GamesListTest, CloseAndTheBackKeyReturnToTheMenuOrInExitModeEndTheApp)
         SCOPED_TRACE(testing::Message()
                      << "exit mode " << c.exitMode << ", back key " << c.backKey);
         reopen(defaultOptions());
-        resetRunState();
         world().files().setSearchPaths({"gfx", "ads1"});
         open(c.exitMode);
         eng::Audio::getInstance()->clearEvents();

@@ -12,12 +12,6 @@ namespace {
 
 class GameEndToEndTest : public WorldTest {
 protected:
-    void SetUp() override { resetRunState(); }
-    void TearDown() override
-    {
-        resetRunState();
-        WorldTest::TearDown();
-    }
     testsupport::ServerProcess server;
 };
 
@@ -53,6 +47,7 @@ TEST_F(GameEndToEndTest, TheGameRegistersItsReferralKeyAndDeviceAndReadsItsRank)
     // A new device id and a rank each upload the score.
     EXPECT_EQ(transport.sent(),
               (std::vector<std::string>{"referralKey", "devkey", "backup", "myrank", "backup"}));
+    EXPECT_FALSE(background->isObservingReplies()) << "nothing it sent is outstanding";
 }
 
 TEST_F(GameEndToEndTest, AWrongCredentialInTheSettingsGetsAFailureTheGameIgnores)

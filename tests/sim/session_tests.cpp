@@ -90,10 +90,9 @@ TEST_F(SessionTest, AFreshGameRunsFromTheSplashThroughLevelsAndRepeatsFromItsSee
     const Outcome a = session(config(4, 7));
     EXPECT_EQ(a.status, 0) << a.errors;
     ASSERT_GE(a.screens.size(), 6u);
-    // With ads on, the run opens on the cross-ad screen, left with the back key.
-    EXPECT_EQ(
-        std::vector<std::string>(a.screens.begin(), a.screens.begin() + 6),
-        (std::vector<std::string>{"crossad", "splash", "menu", "levels", "level-start", "puzzle"}));
+    EXPECT_EQ(std::vector<std::string>(a.screens.begin(), a.screens.begin() + 6),
+              (std::vector<std::string>{"cross-ad", "splash", "menu", "levels", "level-start",
+                                        "puzzle"}));
     ASSERT_EQ(a.games.size(), 4u);
     int unlocked = 0;
     int64_t clock = 0;
@@ -157,7 +156,7 @@ TEST_F(SessionTest, APlayerAwayAfterALossFindsTheLongAbsenceBonus)
     EXPECT_EQ(o.status, 0) << o.errors;
     ASSERT_EQ(o.games.size(), 3u);
     ASSERT_FALSE(o.games[0]["won"].GetBool()) << "the case needs a loss";
-    EXPECT_EQ(std::count(o.screens.begin(), o.screens.end(), "splash"), 3)
+    EXPECT_EQ(std::count(o.screens.begin(), o.screens.end(), "cross-ad"), 3)
         << "the game is started again after each loss";
     // Back after 7 hours: 20 lives, and one spent on the next attempt.
     EXPECT_EQ(o.games[1]["lives"].GetInt(), o.games[0]["lives"].GetInt() + 20 - 1);
@@ -188,6 +187,7 @@ TEST_F(SessionTest, ViewsAreNamedForWhatThePlayerSees)
         const char* name;
     };
     const Case cases[] = {
+        {"CrossAds", "", -1, false, "cross-ad"},
         {"SplashScene", "", -1, false, "splash"},
         {"Orblixlevel", "levelStartDialog", 12, false, "level-start"},
         {"Orblixlevel", "", 3, false, "buy-life"},

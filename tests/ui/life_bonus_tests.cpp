@@ -157,7 +157,6 @@ TEST_F(LifeBonusTest, ThePeriodCarriesOverToTheNextRun)
     options.dataDir = tempDir();
     reopen(options);
     eng::setWallClock([] { return ScreenTest::kStart; });
-    resetRunState();
     gameData::getData()->lives = 1;
     gameData::getData()->bonusTime = 0;
     show<OrblixMenu>();
@@ -167,10 +166,8 @@ TEST_F(LifeBonusTest, ThePeriodCarriesOverToTheNextRun)
     // The next run comes two periods later.
     runner().director().end();
     runner().director().applyPendingSceneChanges();
-    resetRunState();
     reopen(options);
     eng::setWallClock([duration] { return ScreenTest::kStart + 2 * duration + 5; });
-    resetRunState();
     EXPECT_EQ(gameData::getData()->duration, duration);
     show<Orblixlevel>();
     EXPECT_EQ(gameData::getData()->lives, 3);

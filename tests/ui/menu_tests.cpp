@@ -96,26 +96,6 @@ TEST_F(MainMenuTest, TheRoundButtonsAskTheHostOrOpenTheirScreens)
     EXPECT_TRUE(audio("playEffect").empty());
 }
 
-TEST_F(MainMenuTest, HelpAndMoreGamesPushTheirScreensOverTheMenu)
-{
-    const struct {
-        const char* picture;
-        const char* screen;
-    } cases[] = {{"help.png", "SupportScene"}, {"moregamenormal.png", "GamesLayer"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.picture);
-        show<OrblixMenu>();
-        tap(button(c.picture));
-        runner().step();
-        EXPECT_EQ(screen(), c.screen);
-        EXPECT_EQ(runner().director().sceneStackSize(), 2u) << "pushed over the menu";
-        EXPECT_FALSE(GamesLayer::bExitAd);
-        runner().director().popScene();
-        runner().step();
-        EXPECT_EQ(screen(), "OrblixMenu");
-    }
-}
-
 TEST_F(MainMenuTest, WithNoLivesPlayOpensTheLifeDialog)
 {
     gameData::getData()->lives = 0;
@@ -127,32 +107,50 @@ TEST_F(MainMenuTest, WithNoLivesPlayOpensTheLifeDialog)
     EXPECT_TRUE(menu->dialogShown);
 }
 
-TEST_F(MainMenuTest, WithoutAdsTheBackKeyAsksForTheExitScreenUnlessADialogIsOpen)
-{
-    gameData::bAdSupported = false;
-    OrblixMenu* menu = show<OrblixMenu>();
-    menu->dialogShown = true;
-    runner().backKey();
-    EXPECT_TRUE(callsTo("showPauseAds").empty());
-    menu->dialogShown = false;
-    runner().backKey();
-    EXPECT_EQ(callsTo("showPauseAds").size(), 1u);
-    EXPECT_EQ(screen(), "OrblixMenu");
-}
-
-TEST_F(MainMenuTest, WithAdsTheBackKeyOpensTheMoreGamesListInExitMode)
+TEST_F(MainMenuTest, TheBackKeyLeadsToTheExitListWithAdsAndToTheHostsExitScreenWithout)
 {
     OrblixMenu* menu = show<OrblixMenu>();
     menu->dialogShown = true;
     runner().backKey();
-    runner().step();
     EXPECT_EQ(screen(), "OrblixMenu") << "ignored under a dialog";
     menu->dialogShown = false;
     runner().backKey();
     runner().step();
     EXPECT_EQ(screen(), "GamesLayer");
     EXPECT_TRUE(GamesLayer::bExitAd);
+    EXPECT_EQ(runner().director().sceneStackSize(), 2u);
+    EXPECT_FALSE(menu->isScheduled(OrblixMenu::kBonusTimerKey));
+    EXPECT_EQ(notifications().observerCount("showbuyscreen"), 0u) << "the menu stopped listening";
     EXPECT_TRUE(callsTo("showPauseAds").empty());
+
+    resetRunState();
+    gameData::bAdSupported = false;
+    show<OrblixMenu>();
+    runner().backKey();
+    EXPECT_EQ(callsTo("showPauseAds").size(), 1u);
+    EXPECT_EQ(screen(), "OrblixMenu");
+}
+
+TEST_F(MainMenuTest, HelpAndMoreGamesArePushedOverTheMenu)
+{
+    struct Case {
+        const char* button;
+        const char* pushed;
+    };
+    for (const Case c :
+         {Case{"help.png", "SupportScene"}, Case{"moregamenormal.png", "GamesLayer"}}) {
+        SCOPED_TRACE(c.button);
+        resetRunState();
+        show<OrblixMenu>();
+        tap(button(c.button));
+        runner().step();
+        EXPECT_EQ(screen(), c.pushed);
+        EXPECT_EQ(runner().director().sceneStackSize(), 2u);
+        runner().director().popScene();
+        runner().step();
+        EXPECT_EQ(screen(), "OrblixMenu");
+    }
+    EXPECT_FALSE(GamesLayer::bExitAd);
 }
 
 TEST_F(MainMenuTest, TheFirstMenuWelcomesThePlayerAndLaterOnesDoNot)

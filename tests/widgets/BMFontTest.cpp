@@ -7,7 +7,6 @@
 #include "engine/BMFont.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
-#include "engine/World.h"
 
 #include <rapidjson/document.h>
 
@@ -177,8 +176,8 @@ TEST_F(BMFontFiles, MalformedFilesAreRefusedWithOneLogLineAndAnEmptyLabel)
 }
 
 // Every label of a screen asks for the same font: a refused file is read
-// and logged once, and read again only once it has changed (a world looks
-// at the file once, so the next world takes the mended file up).
+// and logged once, and read again only once it has changed (by the next
+// world, as a good font is).
 TEST_F(BMFontFiles, ARefusedFontIsNotReadAgainForEveryLabel)
 {
     const std::string path = tempDir() + "/broken.fnt";
@@ -189,8 +188,9 @@ TEST_F(BMFontFiles, ARefusedFontIsNotReadAgainForEveryLabel)
 
     std::filesystem::copy_file(corpus("bmfont_rs/data/ok/small.txt"), path,
                                std::filesystem::copy_options::overwrite_existing);
-    World next;
+    reopen(defaultOptions());
     EXPECT_TRUE(BMFont::load(path)) << "the file was mended";
+    EXPECT_EQ(logLines().size(), 1u);
 }
 
 TEST_F(BMFontFiles, MissingFontIsOneLogLineAndAnEmptyLabel)

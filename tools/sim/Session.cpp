@@ -66,7 +66,7 @@ std::string viewName(const std::string& screenType, const std::string& dialogNam
             return "dialog";
         }
     }
-    if (screenType == "CrossAds") return "crossad";
+    if (screenType == "CrossAds") return "cross-ad";
     if (screenType == "SplashScene") return "splash";
     if (screenType == "OrblixMenu") return "menu";
     if (screenType == "Orblixlevel") return "levels";
@@ -123,16 +123,15 @@ private:
         if (!runner_->world().store().problem().empty())
             return fail("the store in " + config_.dataDir +
                         " cannot be used: " + runner_->world().store().problem());
-        resetRunState();
         app_ = std::make_unique<AppDelegate>(options);
         if (!app_->applicationDidFinishLaunching()) return fail("the app did not launch");
         lastView_.clear();
         watch();
         // The start-up cross-ad screen, where there is one, is left with the back key.
-        if (!waitFor([this] { return view() == "menu" || view() == "crossad"; },
+        if (!waitFor([this] { return view() == "menu" || view() == "cross-ad"; },
                      "main menu after the launch"))
             return false;
-        if (view() == "crossad") runner_->backKey();
+        if (view() == "cross-ad") runner_->backKey();
         return waitFor([this] { return view() == "menu"; }, "main menu after the splash");
     }
 

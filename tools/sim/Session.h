@@ -1,5 +1,6 @@
-// A whole-game session: the application from launch (splash, menu, level
-// select, level-start dialog, puzzle, result, back) driven headless
+// A whole-game session: the application from launch (cross-ad screen,
+// splash, menu, level select, level-start dialog, puzzle, result, back)
+// driven headless
 // through real taps on the buttons a player sees, with a bot playing each
 // puzzle, the game's own store in a data folder, and a calendar clock that
 // follows game time and jumps when the player is away.
@@ -40,7 +41,7 @@ struct SessionConfig {
 int runSession(const SessionConfig& config, std::FILE* out, std::FILE* err);
 
 // The name the session prints for what the player sees: a screen
-// ("splash", "menu", "levels", "puzzle", ...) or a dialog over it
+// ("cross-ad", "splash", "menu", "levels", "puzzle", ...) or a dialog over it
 // ("level-start", "level-completed", "level-failed", "buy-life", ...).
 // `dialogType` is -1 without a dialog; `settings` tells the settings
 // dialog from the life dialog, which share a type.

@@ -1,6 +1,7 @@
 // Command-line flags shared by the simulator's game commands.
 #pragma once
 
+#include "puzzle/Gamelogic.h"
 #include "tools/sim/SimGame.h"
 
 #include <string>
@@ -8,8 +9,8 @@
 
 namespace sim {
 
-constexpr int kLevelCount = 291; // level indexes 0 to 290
-constexpr float kMaxPace = 3600; // game seconds per move on timed levels
+constexpr int kLevelCount = Gamelogic::kLevelCount; // level indexes 0 to 290
+constexpr float kMaxPace = 3600;                    // game seconds per move on timed levels
 
 // Checks that `args` is a list of "--flag value" pairs, each flag one of
 // `known`, and of switches (flags without a value) from `switches`, none

@@ -9,8 +9,9 @@ import java.util.concurrent.ConcurrentHashMap;
  * The desktop host's log. Every line goes to standard error (unless the
  * "quiet" setting is on) and into a short in-memory record that the native
  * side can read back. Host method calls are traced into a record of their
- * own, with their arguments; the trace is printed only with ORBLIX_LOG=debug.
- * Secrets (the server credential) are never written here.
+ * own, with their arguments; the trace is printed only with ORBLIX_LOG=debug,
+ * and then with request bodies (account data) by their size only. The
+ * server credential is never written here.
  */
 final class HostLog {
     private static final int KEPT = 500;
