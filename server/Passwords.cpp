@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -11,10 +12,11 @@ namespace server {
 
 namespace {
 
-// At most as many hashes at once as there are cores.
+// At most as many hashes at once as there are cores, and never more than
+// eight (half a GiB).
 class HashSlots {
 public:
-    HashSlots() : free_(std::max(2u, std::thread::hardware_concurrency())) {}
+    HashSlots() : free_(std::clamp(std::thread::hardware_concurrency(), 2u, 8u)) {}
     void take()
     {
         std::unique_lock lock(mutex_);
