@@ -568,7 +568,7 @@ void RepeatForever::stop()
 
 float RepeatForever::timeToNextEvent() const
 {
-    if (!inner_ || !inner_->hasInstantPart()) return std::numeric_limits<float>::infinity();
+    if (!instantInside_) return std::numeric_limits<float>::infinity();
     return inner_->timeToNextEvent();
 }
 

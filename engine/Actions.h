@@ -219,13 +219,18 @@ public:
     bool isDone() const override { return false; }
     void stop() override;
     float timeToNextEvent() const override;
-    bool hasInstantPart() const override { return inner_ && inner_->hasInstantPart(); }
+    bool hasInstantPart() const override { return instantInside_; }
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override;
 
 protected:
-    explicit RepeatForever(const RefPtr<FiniteTimeAction>& action) : inner_(action) {}
+    explicit RepeatForever(const RefPtr<FiniteTimeAction>& action)
+        : inner_(action), instantInside_(action && action->hasInstantPart())
+    {
+    }
     RefPtr<FiniteTimeAction> inner_;
+    // An action's parts are fixed when it is made; asked at every frame.
+    const bool instantInside_;
 };
 
 class CallFunc : public ActionInstant {
