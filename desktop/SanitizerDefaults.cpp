@@ -29,6 +29,10 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libjava.so\n"
            "leak:libzip.so\n"
            "leak:libz.so\n"
+           // The runtime's file and network natives (a directory listing
+           // kept by one of its own threads).
+           "leak:libnio.so\n"
+           "leak:libnet.so\n"
            "leak:libEGL_mesa.so\n"
            "leak:libEGL.so\n"
            "leak:libGLX_mesa.so\n"
