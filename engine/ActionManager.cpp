@@ -43,6 +43,7 @@ Action* ActionManager::addAction(const RefPtr<Action>& action, Node* target, boo
 void ActionManager::markRemoved(Action* a)
 {
     entries_[a->slot_].removed = true;
+    firstRemoved_ = std::min<size_t>(firstRemoved_, a->slot_);
     dirty_ = true;
     --running_;
     a->running_ = false;
@@ -168,8 +169,10 @@ void ActionManager::compact()
 {
     if (updating_ > 0 || !dirty_) return;
     dirty_ = false;
-    size_t kept = 0;
-    for (size_t i = 0; i < entries_.size(); ++i) {
+    // The long-lived actions (spins, pulses) come first; the short-lived
+    // ones that end are mostly near the back.
+    size_t kept = std::min(firstRemoved_, entries_.size());
+    for (size_t i = kept; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
         if (e.removed) {
             dropped_.push_back(std::move(e.action));
@@ -180,6 +183,7 @@ void ActionManager::compact()
         ++kept;
     }
     entries_.resize(kept);
+    firstRemoved_ = SIZE_MAX;
     // Released only now: releasing an action can release a node whose
     // destructor calls back into this manager.
     ++updating_;

@@ -66,6 +66,7 @@ private:
 
     std::vector<Entry> entries_;
     std::vector<RefPtr<Action>> dropped_; // released after compaction, reused
+    size_t firstRemoved_ = SIZE_MAX; // entries before it are all running: compaction starts here
     size_t running_ = 0;
     uint64_t frame_ = 0;
     bool inFrame_ = false;

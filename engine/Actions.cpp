@@ -23,9 +23,8 @@ template <class T> RefPtr<FiniteTimeAction> asFinite(const RefPtr<T>& p)
 }
 
 // Clones (or reverses) every part; nothing when a part has no such form.
-template <class F>
-std::vector<RefPtr<FiniteTimeAction>> mapParts(const std::vector<RefPtr<FiniteTimeAction>>& parts,
-                                               F&& f, bool& ok)
+template <class Parts, class F>
+std::vector<RefPtr<FiniteTimeAction>> mapParts(const Parts& parts, F&& f, bool& ok)
 {
     std::vector<RefPtr<FiniteTimeAction>> out;
     out.reserve(parts.size());
@@ -274,8 +273,7 @@ RefPtr<Action> DelayTime::reverse() const
 
 // --- sequence ---
 
-Sequence::Sequence(std::vector<RefPtr<FiniteTimeAction>> actions)
-    : ActionInterval(0), actions_(std::move(actions))
+Sequence::Sequence(Parts actions) : ActionInterval(0), actions_(std::move(actions))
 {
     std::erase(actions_, nullptr);
     double total = 0;
@@ -286,7 +284,13 @@ Sequence::Sequence(std::vector<RefPtr<FiniteTimeAction>> actions)
 
 RefPtr<Sequence> Sequence::create(std::vector<RefPtr<FiniteTimeAction>> actions)
 {
-    return RefPtr<Sequence>(new Sequence(std::move(actions)));
+    return RefPtr<Sequence>(new Sequence(
+        Parts(std::make_move_iterator(actions.begin()), std::make_move_iterator(actions.end()))));
+}
+
+RefPtr<Sequence> Sequence::create(std::initializer_list<RefPtr<FiniteTimeAction>> actions)
+{
+    return RefPtr<Sequence>(new Sequence(Parts(actions)));
 }
 
 void Sequence::startWithTarget(Node* target)
@@ -564,7 +568,7 @@ void RepeatForever::stop()
 
 float RepeatForever::timeToNextEvent() const
 {
-    if (!inner_ || !inner_->hasInstantPart()) return std::numeric_limits<float>::infinity();
+    if (!instantInside_) return std::numeric_limits<float>::infinity();
     return inner_->timeToNextEvent();
 }
 

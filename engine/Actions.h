@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/Action.h"
+#include "engine/SmallObjects.h"
 #include "engine/Types.h"
 
 #include <functional>
@@ -144,6 +145,9 @@ protected:
 class Sequence : public ActionInterval {
 public:
     static RefPtr<Sequence> create(std::vector<RefPtr<FiniteTimeAction>> actions);
+    // The usual form, Sequence::create({a, b}): the parts go straight into
+    // the sequence's own list.
+    static RefPtr<Sequence> create(std::initializer_list<RefPtr<FiniteTimeAction>> actions);
     void startWithTarget(Node* target) override;
     float step(float dt) override;
     bool isDone() const override;
@@ -154,8 +158,12 @@ public:
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override; // reversed parts in reverse order
 protected:
-    explicit Sequence(std::vector<RefPtr<FiniteTimeAction>> actions);
-    std::vector<RefPtr<FiniteTimeAction>> actions_;
+    // Sequences are made by the hundred per turn: their parts' list comes
+    // from the small-object blocks.
+    using Parts =
+        std::vector<RefPtr<FiniteTimeAction>, smallObjects::Allocator<RefPtr<FiniteTimeAction>>>;
+    explicit Sequence(Parts actions);
+    Parts actions_;
     size_t current_ = 0;
     bool started_ = false;
 };
@@ -211,13 +219,18 @@ public:
     bool isDone() const override { return false; }
     void stop() override;
     float timeToNextEvent() const override;
-    bool hasInstantPart() const override { return inner_ && inner_->hasInstantPart(); }
+    bool hasInstantPart() const override { return instantInside_; }
     RefPtr<Action> clone() const override;
     RefPtr<Action> reverse() const override;
 
 protected:
-    explicit RepeatForever(const RefPtr<FiniteTimeAction>& action) : inner_(action) {}
+    explicit RepeatForever(const RefPtr<FiniteTimeAction>& action)
+        : inner_(action), instantInside_(action && action->hasInstantPart())
+    {
+    }
     RefPtr<FiniteTimeAction> inner_;
+    // An action's parts are fixed when it is made; asked at every frame.
+    const bool instantInside_;
 };
 
 class CallFunc : public ActionInstant {

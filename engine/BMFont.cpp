@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <optional>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace eng {
@@ -20,8 +21,10 @@ constexpr const char* kTag = "BMFont";
 // Page ids index a table: a bound keeps a hostile id from allocating gigabytes.
 constexpr int kMaxPages = 1024;
 
+// Views into the line being read: a font file has hundreds of lines, each
+// with ten pairs, and none of them needs a copy until a text field keeps it.
 struct Pair {
-    std::string key, value;
+    std::string_view key, value;
 };
 
 bool isBlank(char c)
@@ -30,9 +33,9 @@ bool isBlank(char c)
 }
 
 // Part of a line made safe for a log line (files may hold any bytes).
-std::string printable(const std::string& s, size_t max = 20)
+std::string printable(std::string_view s, size_t max = 20)
 {
-    std::string out = s.substr(0, max);
+    std::string out(s.substr(0, max));
     for (char& c : out)
         if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
     return out;
@@ -41,7 +44,7 @@ std::string printable(const std::string& s, size_t max = 20)
 // Splits one line into its tag and key=value pairs. A quoted value ends at
 // the first quote followed by a blank or the end of the line, so that
 // letter=""" (a quote glyph) reads as one quote.
-bool tokenize(const std::string& line, std::string& tag, std::vector<Pair>& pairs,
+bool tokenize(std::string_view line, std::string_view& tag, std::vector<Pair>& pairs,
               std::string& error)
 {
     size_t i = 0, n = line.size();
@@ -75,7 +78,7 @@ bool tokenize(const std::string& line, std::string& tag, std::vector<Pair>& pair
                 }
             }
             if (close == std::string::npos) {
-                error = "unterminated string for '" + p.key + "'";
+                error = "unterminated string for '" + std::string(p.key) + "'";
                 return false;
             }
             p.value = line.substr(i + 1, close - i - 1);
@@ -88,17 +91,17 @@ bool tokenize(const std::string& line, std::string& tag, std::vector<Pair>& pair
         }
         for (const Pair& other : pairs) {
             if (other.key == p.key) {
-                error = "duplicate key '" + p.key + "'";
+                error = "duplicate key '" + std::string(p.key) + "'";
                 return false;
             }
         }
-        pairs.push_back(std::move(p));
+        pairs.push_back(p);
     }
 }
 
 // An integer, optionally with a fractional part that is dropped (some
 // tools write fractional advances); nothing else.
-std::optional<int> parseInt(const std::string& s)
+std::optional<int> parseInt(std::string_view s)
 {
     size_t i = 0;
     bool neg = false;
@@ -122,7 +125,7 @@ std::optional<int> parseInt(const std::string& s)
     return static_cast<int>(v);
 }
 
-bool cleanString(const std::string& s)
+bool cleanString(std::string_view s)
 {
     for (char c : s) {
         unsigned char u = static_cast<unsigned char>(c);
@@ -149,7 +152,9 @@ public:
         const Pair* p = find(key);
         if (!p) return !required || fail(std::string("missing '") + key + "'");
         auto v = parseInt(p->value);
-        if (!v) return fail(std::string("'") + key + "' is not an integer: '" + p->value + "'");
+        if (!v)
+            return fail(std::string("'") + key + "' is not an integer: '" + std::string(p->value) +
+                        "'");
         out = *v;
         return true;
     }
@@ -163,16 +168,16 @@ public:
         const Pair* p = find(key);
         if (!p) return true;
         size_t count = 0, start = 0;
-        const std::string& s = p->value;
+        const std::string_view s = p->value;
         while (true) {
             size_t comma = s.find(',', start);
-            std::string item =
-                s.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            std::string_view item = s.substr(
+                start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
             auto v = parseInt(item);
             if (!v || count >= N)
-                return fail(std::string("bad list for '") + key + "': '" + s + "'");
+                return fail(std::string("bad list for '") + key + "': '" + std::string(s) + "'");
             out[count++] = *v;
-            if (comma == std::string::npos) break;
+            if (comma == std::string_view::npos) break;
             start = comma + 1;
         }
         return count == N ||
@@ -183,7 +188,7 @@ public:
         const Pair* p = find(key);
         if (!p) return !required || fail(std::string("missing '") + key + "'");
         if (!cleanString(p->value)) return fail(std::string("control character in '") + key + "'");
-        out = p->value;
+        out.assign(p->value);
         return true;
     }
 
@@ -213,7 +218,7 @@ RefPtr<BMFont> BMFont::parse(const std::string& text, std::string* errorOut)
     int charsCount = -1, kerningsCount = -1;
     std::vector<bool> pageSeen;
     size_t lineNo = 0, pos = 0;
-    std::string tag;
+    std::string_view tag;
     std::vector<Pair> pairs;
 
     auto fail = [&](const std::string& message) -> RefPtr<BMFont> {
@@ -225,10 +230,10 @@ RefPtr<BMFont> BMFont::parse(const std::string& text, std::string* errorOut)
     while (pos <= text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(pos, end - pos);
+        std::string_view line = std::string_view(text).substr(pos, end - pos);
         pos = end + 1;
         ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (!tokenize(line, tag, pairs, error)) return fail(error);
         if (tag.empty()) continue;
         LineReader r(pairs, error);
@@ -266,8 +271,8 @@ RefPtr<BMFont> BMFont::parse(const std::string& text, std::string* errorOut)
         if (tag != "page" && tag != "chars" && tag != "char" && tag != "kernings" &&
             tag != "kerning")
             return fail("unknown tag '" + printable(tag) + "'");
-        if (!sawInfo) return fail("'" + tag + "' before the info line");
-        if (!sawCommon) return fail("'" + tag + "' before the common line");
+        if (!sawInfo) return fail("'" + std::string(tag) + "' before the info line");
+        if (!sawCommon) return fail("'" + std::string(tag) + "' before the common line");
 
         if (tag == "page") {
             int id = 0;

@@ -142,6 +142,7 @@ void Label::relayout()
     } else {
         lineHeight_ = face_ ? face_->lineHeight(style_.size) : kFallbackLineHeight * style_.size;
     }
+    lineCodesFresh_ = false;
     if (fontFailed_) {
         lines_.clear();
     } else {
@@ -199,11 +200,17 @@ void Label::draw(Renderer& renderer, const Affine& world, uint8_t opacity)
 void Label::drawBitmap(Renderer& renderer, const Affine& world, uint8_t opacity)
 {
     Color4B tint{style_.color.r, style_.color.g, style_.color.b, opacity};
+    if (!lineCodesFresh_) {
+        lineCodes_.clear();
+        for (const TextLine& line : lines_)
+            lineCodes_.push_back(utf8Decode(line.text));
+        lineCodesFresh_ = true;
+    }
     for (size_t i = 0; i < lines_.size(); ++i) {
         Vec2 o = lineOrigin(i);
         float pen = o.x;
         char32_t prev = 0;
-        for (char32_t cp : utf8Decode(lines_[i].text)) {
+        for (char32_t cp : lineCodes_[i]) {
             const BMGlyph* g = bmfont_->glyph(cp);
             char32_t before = std::exchange(prev, cp); // layout kerns against missing glyphs too
             if (!g) continue;

@@ -85,6 +85,10 @@ private:
     float glyphScale_ = 1;           // bitmap pixels per point of style_.size
     const FontFace* face_ = nullptr; // TrueType face (shared, never freed while running)
     std::vector<TextLine> lines_;
+    // The lines' characters for drawing a bitmap font, decoded at the first
+    // frame after a layout (a label is drawn many times between changes).
+    std::vector<std::u32string> lineCodes_;
+    bool lineCodesFresh_ = false;
     float lineHeight_ = 0;
     float textHeight_ = 0;
 };

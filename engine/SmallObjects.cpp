@@ -21,8 +21,13 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
+// Per size class: the blocks given back, and the untouched rest of the
+// newest chunk, handed out from its front (a new chunk's pages are only
+// touched as its blocks are used).
 struct FreeLists {
     FreeBlock* head[kClasses] = {};
+    char* fresh[kClasses] = {};
+    char* freshEnd[kClasses] = {};
 };
 
 thread_local FreeLists tFree;
@@ -46,22 +51,23 @@ std::size_t classOf(std::size_t size)
     return (size + kGrain - 1) / kGrain - 1;
 }
 
-FreeBlock* refill(std::size_t cls)
+// Kept out of line, so that the common path (a block given back) stays short.
+[[gnu::noinline]] void* takeFresh(std::size_t cls)
 {
     const std::size_t blockBytes = (cls + 1) * kGrain;
-    char* chunk = static_cast<char*>(::operator new(kChunkBytes));
-    {
-        std::lock_guard<std::mutex> guard(chunkLock());
-        chunks().push_back(chunk);
+    FreeLists& lists = tFree;
+    if (static_cast<std::size_t>(lists.freshEnd[cls] - lists.fresh[cls]) < blockBytes) {
+        char* chunk = static_cast<char*>(::operator new(kChunkBytes));
+        {
+            std::lock_guard<std::mutex> guard(chunkLock());
+            chunks().push_back(chunk);
+        }
+        lists.fresh[cls] = chunk;
+        lists.freshEnd[cls] = chunk + kChunkBytes / blockBytes * blockBytes;
     }
-    FreeBlock* head = nullptr;
-    for (std::size_t at = kChunkBytes / blockBytes * blockBytes; at >= blockBytes;) {
-        at -= blockBytes;
-        auto* block = reinterpret_cast<FreeBlock*>(chunk + at);
-        block->next = head;
-        head = block;
-    }
-    return head;
+    void* block = lists.fresh[cls];
+    lists.fresh[cls] += blockBytes;
+    return block;
 }
 
 } // namespace
@@ -72,7 +78,7 @@ void* allocate(std::size_t size)
 #ifndef ORBLIX_PLAIN_ALLOCATION
     if (size > 0 && size <= kLargest) {
         FreeBlock*& head = tFree.head[classOf(size)];
-        if (!head) head = refill(classOf(size));
+        if (!head) return takeFresh(classOf(size));
         FreeBlock* block = head;
         head = block->next;
         return block;

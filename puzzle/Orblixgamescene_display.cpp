@@ -438,6 +438,23 @@ void Orblixgamescene::DrawBreakingStar()
     }
 }
 
+namespace {
+// The way the star numbered `k` of a burst scatters once it reached its tile.
+void scatterNumbered(Orblixgamescene* scene, int k, eng::Node* star)
+{
+    switch (k) {
+    case 0:
+        return scene->swapstar1(star);
+    case 1:
+        return scene->swapstar2(star);
+    case 2:
+        return scene->swapstar3(star);
+    default:
+        return scene->swapstar4(star);
+    }
+}
+} // namespace
+
 void Orblixgamescene::sendStarsToTile(int ball, BackGroundimage* tile)
 {
     static constexpr float kTargets[kStarsPerCell][2] = {{20, 10}, {-15, 20}, {15, 30}, {-15, 30}};
@@ -445,15 +462,13 @@ void Orblixgamescene::sendStarsToTile(int ball, BackGroundimage* tile)
     const int first = burstStarSlots[static_cast<size_t>(ball)];
     if (first < 0 || static_cast<size_t>(first + kStarsPerCell) > starSprites.size()) return;
     const eng::Vec2 p = tile->tileSprite->getPosition();
-    void (Orblixgamescene::*const scatter[kStarsPerCell])(eng::Node*) = {
-        &Orblixgamescene::swapstar1, &Orblixgamescene::swapstar2, &Orblixgamescene::swapstar3,
-        &Orblixgamescene::swapstar4};
     for (int k = 0; k < kStarsPerCell; ++k) {
         eng::Sprite* star = starSprites[static_cast<size_t>(first + k)]->sprite.get();
-        const auto next = scatter[k];
+        // The scene and the star's number: small enough for the call-back to
+        // hold without an allocation of its own.
         star->runAction(eng::Sequence::create(
             {eng::MoveTo::create(kStarFlight, p + eng::Vec2(kTargets[k][0], kTargets[k][1])),
-             eng::CallFuncN::create([this, next](eng::Node* n) { (this->*next)(n); })}));
+             eng::CallFuncN::create([this, k](eng::Node* n) { scatterNumbered(this, k, n); })}));
     }
 }
 
