@@ -99,7 +99,10 @@ void release(void* block, std::size_t size) noexcept
         return;
     }
 #endif
-    ::operator delete(block, size);
+    // The unsized form: compilers that leave sized deallocation off by
+    // default have no two-argument global delete.
+    (void)size;
+    ::operator delete(block);
 }
 
 } // namespace eng::smallObjects

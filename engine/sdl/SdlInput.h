@@ -50,7 +50,6 @@ private:
         Vec2 last; // design space
     };
     std::map<SDL_FingerID, Finger> fingers_;
-    int nextFinger_ = 1;
     bool mouseDown_ = false;
     Vec2 mouseLast_;
     std::set<SDL_Keycode> editKeys_; // pressed while an edit box had the focus

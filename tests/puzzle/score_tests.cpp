@@ -33,7 +33,7 @@ protected:
     }
     bool decided(float maxSeconds = 5)
     {
-        return runner.advanceUntil([this] { return Orblixgamescene::gameStatus != 0; }, maxSeconds);
+        return runner.advanceUntil([] { return Orblixgamescene::gameStatus != 0; }, maxSeconds);
     }
     float storedRatio(int level) const
     {
