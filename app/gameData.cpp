@@ -34,10 +34,7 @@ eng::KeyValueStore& store()
     return *eng::KeyValueStore::getInstance();
 }
 
-eng::NotificationCenter& notifications()
-{
-    return eng::World::current()->notifications();
-}
+using eng::notifications;
 
 // Balances stop at the largest int instead of wrapping round.
 int saturatingAdd(int a, int b)

@@ -29,6 +29,15 @@ endif()
 if(ORBLIX_JDK AND EXISTS ${ORBLIX_JDK}/include/jni.h AND EXISTS ${ORBLIX_JDK}/lib/server/libjvm.so)
   set(ORBLIX_JDK_FOUND TRUE)
   message(STATUS "JDK 17: ${ORBLIX_JDK}")
+  # Jars are built with this JDK's tools, not with whichever java is first
+  # on the path.
+  if(EXISTS ${ORBLIX_JDK}/bin/javac)
+    set(Java_JAVA_EXECUTABLE ${ORBLIX_JDK}/bin/java CACHE FILEPATH "")
+    set(Java_JAVAC_EXECUTABLE ${ORBLIX_JDK}/bin/javac CACHE FILEPATH "")
+    set(Java_JAR_EXECUTABLE ${ORBLIX_JDK}/bin/jar CACHE FILEPATH "")
+    find_package(Java 17 REQUIRED COMPONENTS Development)
+    include(UseJava)
+  endif()
 else()
   set(ORBLIX_JDK_FOUND FALSE)
   message(WARNING

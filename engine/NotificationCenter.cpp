@@ -1,8 +1,15 @@
 #include "engine/NotificationCenter.h"
 
+#include "engine/World.h"
+
 #include <algorithm>
 
 namespace eng {
+
+NotificationCenter& notifications()
+{
+    return World::current()->notifications();
+}
 
 void NotificationCenter::addObserver(Ref* target, Callback fn, const std::string& name)
 {

@@ -39,4 +39,7 @@ private:
     std::vector<Observer> observers_;
 };
 
+// The current world's notification centre.
+NotificationCenter& notifications();
+
 } // namespace eng

@@ -20,10 +20,7 @@ const char* const LeaderboardScene::fontName = "leaderboard/MyriadPro-Bold.otf";
 
 namespace {
 
-eng::NotificationCenter& notifications()
-{
-    return eng::World::current()->notifications();
-}
+using eng::notifications;
 
 std::string picture(const char* name)
 {

@@ -29,10 +29,7 @@ namespace {
 constexpr eng::Color3B kGreen{0, 150, 0};
 constexpr double kLargestTotal = std::numeric_limits<int32_t>::max(); // 2^31 - 1
 
-eng::NotificationCenter& notifications()
-{
-    return eng::World::current()->notifications();
-}
+using eng::notifications;
 
 // A total as the server reads it: an exact whole number within 0 to 2^31-1.
 int wholeTotal(double value)

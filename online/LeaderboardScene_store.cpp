@@ -35,10 +35,7 @@ constexpr int kAmountChars = 5;
 // only while the total score is below it.
 constexpr int kCashInConversions = 3;
 
-eng::NotificationCenter& notifications()
-{
-    return eng::World::current()->notifications();
-}
+using eng::notifications;
 
 std::string picture(const char* name)
 {

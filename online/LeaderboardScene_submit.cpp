@@ -19,10 +19,7 @@ namespace {
 constexpr eng::Color3B kGreen{0, 150, 0};
 constexpr size_t kNameChars = 20, kPlaceChars = 16;
 
-eng::NotificationCenter& notifications()
-{
-    return eng::World::current()->notifications();
-}
+using eng::notifications;
 
 std::string picture(const char* name)
 {

@@ -17,10 +17,7 @@ const char* const LoginDialog::fontName = "leaderboard/MyriadPro-Bold.otf";
 
 namespace {
 
-eng::NotificationCenter& notifications()
-{
-    return eng::World::current()->notifications();
-}
+using eng::notifications;
 
 } // namespace
 

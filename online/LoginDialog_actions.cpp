@@ -22,10 +22,7 @@ namespace {
 
 constexpr eng::Color3B kGreen{0, 150, 0};
 
-eng::NotificationCenter& notifications()
-{
-    return eng::World::current()->notifications();
-}
+using eng::notifications;
 
 std::string b64(const std::string& text)
 {

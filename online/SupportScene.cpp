@@ -15,10 +15,7 @@ namespace {
 constexpr float kHeaderHeight = 123;
 constexpr float kTabWidth = 207, kTabHeight = 104, kTabY = 7;
 
-eng::NotificationCenter& notifications()
-{
-    return eng::World::current()->notifications();
-}
+using eng::notifications;
 } // namespace
 
 eng::RefPtr<SupportScene> SupportScene::create()

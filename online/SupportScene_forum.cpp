@@ -16,10 +16,7 @@ constexpr eng::Color3B kBlue{0, 0, 255};
 constexpr float kRowPadding = 15;
 constexpr float kNameColumn = 480 - 580 / 2 - kRowPadding - 5;
 
-eng::NotificationCenter& notifications()
-{
-    return eng::World::current()->notifications();
-}
+using eng::notifications;
 } // namespace
 
 online::ItemList SupportScene::getListLayer(int id)

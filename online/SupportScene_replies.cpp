@@ -22,10 +22,7 @@ namespace {
 constexpr size_t kIdChars = 64;        // player and device ids
 constexpr size_t kMaxPageEntries = 50; // more than a page of the server's is not shown
 
-eng::NotificationCenter& notifications()
-{
-    return eng::World::current()->notifications();
-}
+using eng::notifications;
 
 std::string textMember(const rapidjson::Value& object, const char* name)
 {

@@ -63,10 +63,7 @@ constexpr int kRowSparkFrames = 7;
 constexpr const char* kColumnSparkTimer = "showanimation2";
 constexpr const char* kRowSparkTimer = "showanimation3";
 
-eng::NotificationCenter& notifications()
-{
-    return eng::World::current()->notifications();
-}
+using eng::notifications;
 
 // Removes a button made by addButton together with the group it sits in.
 void removeButton(eng::Node* button)

@@ -13,10 +13,7 @@
 
 namespace {
 
-eng::NotificationCenter& notifications()
-{
-    return eng::World::current()->notifications();
-}
+using eng::notifications;
 
 } // namespace
 

@@ -17,10 +17,7 @@ constexpr int kExtraMoves = 5;
 constexpr int kExtraSeconds = 10;
 constexpr int kContinuePrice = 5; // coins for either
 
-eng::NotificationCenter& notifications()
-{
-    return eng::World::current()->notifications();
-}
+using eng::notifications;
 
 void toLevelSelect()
 {

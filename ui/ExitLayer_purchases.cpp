@@ -18,10 +18,7 @@ constexpr int kLifePrice = 5;
 constexpr int kStoreCoins = 100;
 constexpr const char* kLaunchKey = "launchVideoAdCallback";
 
-eng::NotificationCenter& notifications()
-{
-    return eng::World::current()->notifications();
-}
+using eng::notifications;
 } // namespace
 
 // Title, the two lines of the question, yes and no, and the spoken question.

@@ -23,10 +23,7 @@ constexpr float kRoundButtonY = 900;
 constexpr float kRoundButtonPitch = 120;
 constexpr float kRoundButtonScale = 0.75f;
 
-eng::NotificationCenter& notifications()
-{
-    return eng::World::current()->notifications();
-}
+using eng::notifications;
 
 } // namespace
 

@@ -30,10 +30,7 @@ constexpr int kRowTag = 1;
 constexpr int kStartDialogOrder = 510; // above everything the screen holds
 constexpr const char* kStartDialogName = "levelStartDialog";
 
-eng::NotificationCenter& notifications()
-{
-    return eng::World::current()->notifications();
-}
+using eng::notifications;
 
 float storedRatio(int level)
 {

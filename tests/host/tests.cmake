@@ -6,12 +6,6 @@ if(NOT ORBLIX_JNI OR NOT ORBLIX_JDK_FOUND)
   return()
 endif()
 
-# Pin JDK 17: another JDK may sit beside it.
-set(Java_JAVA_EXECUTABLE ${ORBLIX_JDK}/bin/java CACHE FILEPATH "")
-set(Java_JAVAC_EXECUTABLE ${ORBLIX_JDK}/bin/javac CACHE FILEPATH "")
-set(Java_JAR_EXECUTABLE ${ORBLIX_JDK}/bin/jar CACHE FILEPATH "")
-find_package(Java 17 REQUIRED COMPONENTS Development)
-include(UseJava)
 add_jar(host_test_jar
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/java/com/qv/nw/ScoreWrapper.java
   OUTPUT_NAME orblix-host-test
