@@ -12,16 +12,6 @@
 // libjvm's thread-local storage is static, and dlopen finds the library
 // already loaded.
 #if defined(__SANITIZE_ADDRESS__)
-// The leak check walks each thread's dynamic TLS as the sanitizer recorded
-// it from __tls_get_addr; with the Java machine loaded by dlopen that
-// record holds a range that is no memory at all, and the check dies on it
-// ("Tracer caught signal 11") instead of reporting. Not recording it
-// leaves the static TLS, the stacks and the globals to scan.
-extern "C" const char* __asan_default_options()
-{
-    return "intercept_tls_get_addr=0";
-}
-
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libjvm.so\n"
