@@ -1,17 +1,18 @@
 #include "engine/BMFont.h"
 
-#include "engine/World.h"
-#include <mutex>
-
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <initializer_list>
+#include <map>
 #include <optional>
 #include <string_view>
-#include <sys/stat.h>
 
 namespace eng {
 
@@ -21,15 +22,117 @@ constexpr const char* kTag = "BMFont";
 // Page ids index a table: a bound keeps a hostile id from allocating gigabytes.
 constexpr int kMaxPages = 1024;
 
-// Views into the line being read: a font file has hundreds of lines, each
-// with ten pairs, and none of them needs a copy until a text field keeps it.
-struct Pair {
-    std::string_view key, value;
+// The keys each tag's fields are read from, in the order writers put them:
+// a line's keys are matched against its tag's list once, as the line is
+// split, and the fields are then read by their place in the list.
+enum Key : uint8_t {
+    // info
+    kFace,
+    kSize,
+    kBold,
+    kItalic,
+    kCharset,
+    kUnicode,
+    kStretchH,
+    kSmooth,
+    kAa,
+    kPadding,
+    kSpacing,
+    kOutline,
+    // common
+    kLineHeight = 0,
+    kBase,
+    kScaleW,
+    kScaleH,
+    kPages,
+    kPacked,
+    kAlphaChnl,
+    kRedChnl,
+    kGreenChnl,
+    kBlueChnl,
+    // page, chars and kernings
+    kPageId = 0,
+    kPageFile,
+    kCount = 0,
+    // char
+    kCharId = 0,
+    kX,
+    kY,
+    kWidth,
+    kHeight,
+    kXOffset,
+    kYOffset,
+    kXAdvance,
+    kCharPage,
+    kChnl,
+    // kerning
+    kFirst = 0,
+    kSecond,
+    kAmount,
 };
+constexpr size_t kMaxKeys = 12; // the longest list, info's
+
+using KeyList = std::initializer_list<std::string_view>;
+const KeyList kInfoKeys = {"face",     "size",   "bold", "italic",  "charset", "unicode",
+                           "stretchH", "smooth", "aa",   "padding", "spacing", "outline"};
+const KeyList kCommonKeys = {"lineHeight", "base",      "scaleW",  "scaleH",    "pages",
+                             "packed",     "alphaChnl", "redChnl", "greenChnl", "blueChnl"};
+const KeyList kPageKeys = {"id", "file"};
+const KeyList kCountKeys = {"count"};
+const KeyList kCharKeys = {"id",      "x",       "y",        "width", "height",
+                           "xoffset", "yoffset", "xadvance", "page",  "chnl"};
+const KeyList kKerningKeys = {"first", "second", "amount"};
+const KeyList kNoKeys = {};
+
+enum class Tag { None, Info, Common, Page, Chars, Char, Kernings, Kerning, Unknown };
+
+Tag tagOf(std::string_view t)
+{
+    if (t.empty()) return Tag::None;
+    if (t == "char") return Tag::Char; // most lines
+    if (t == "kerning") return Tag::Kerning;
+    if (t == "info") return Tag::Info;
+    if (t == "common") return Tag::Common;
+    if (t == "page") return Tag::Page;
+    if (t == "chars") return Tag::Chars;
+    if (t == "kernings") return Tag::Kernings;
+    return Tag::Unknown;
+}
+
+const KeyList& keysOf(Tag tag)
+{
+    switch (tag) {
+    case Tag::Info:
+        return kInfoKeys;
+    case Tag::Common:
+        return kCommonKeys;
+    case Tag::Page:
+        return kPageKeys;
+    case Tag::Chars:
+    case Tag::Kernings:
+        return kCountKeys;
+    case Tag::Char:
+        return kCharKeys;
+    case Tag::Kerning:
+        return kKerningKeys;
+    default:
+        return kNoKeys;
+    }
+}
+
+// What ends a key (a blank or '=') and what ends a plain value (a blank),
+// looked up once per character of the file.
+constexpr uint8_t kBlank = 1, kKeyEnd = 2;
+constexpr std::array<uint8_t, 256> kCharClass = [] {
+    std::array<uint8_t, 256> c{};
+    c[' '] = c['\t'] = kBlank | kKeyEnd;
+    c['='] = kKeyEnd;
+    return c;
+}();
 
 bool isBlank(char c)
 {
-    return c == ' ' || c == '\t';
+    return kCharClass[static_cast<unsigned char>(c)] & kBlank;
 }
 
 // Part of a line made safe for a log line (files may hold any bytes).
@@ -41,63 +144,103 @@ std::string printable(std::string_view s, size_t max = 20)
     return out;
 }
 
-// Splits one line into its tag and key=value pairs. A quoted value ends at
-// the first quote followed by a blank or the end of the line, so that
-// letter=""" (a quote glyph) reads as one quote.
-bool tokenize(std::string_view line, std::string_view& tag, std::vector<Pair>& pairs,
-              std::string& error)
-{
-    size_t i = 0, n = line.size();
-    while (i < n && isBlank(line[i]))
-        ++i;
-    size_t start = i;
-    while (i < n && !isBlank(line[i]))
-        ++i;
-    tag = line.substr(start, i - start);
-    pairs.clear();
-    while (true) {
+// One line split into its tag and key=value pairs, as views into the line
+// (a font file has hundreds of lines of ten pairs each, and none of them
+// needs a copy until a text field keeps it). Known keys are found by their
+// place in the tag's list; any other key is kept aside only to catch a
+// repetition.
+class Line {
+public:
+    // A quoted value ends at the first quote followed by a blank or the end
+    // of the line, so that letter=""" (a quote glyph) reads as one quote.
+    bool split(std::string_view line, std::string& error)
+    {
+        size_t i = 0, n = line.size();
         while (i < n && isBlank(line[i]))
             ++i;
-        if (i >= n) return true;
-        size_t k = i;
-        while (i < n && line[i] != '=' && !isBlank(line[i]))
+        size_t start = i;
+        while (i < n && !isBlank(line[i]))
             ++i;
-        if (i >= n || line[i] != '=' || i == k) {
-            error = "expected key=value near '" + printable(line.substr(k)) + "'";
-            return false;
-        }
-        Pair p;
-        p.key = line.substr(k, i - k);
-        ++i; // '='
-        if (i < n && line[i] == '"') {
-            size_t close = std::string::npos;
-            for (size_t j = i + 1; j < n; ++j) {
-                if (line[j] == '"' && (j + 1 == n || isBlank(line[j + 1]))) {
-                    close = j;
-                    break;
-                }
-            }
-            if (close == std::string::npos) {
-                error = "unterminated string for '" + std::string(p.key) + "'";
-                return false;
-            }
-            p.value = line.substr(i + 1, close - i - 1);
-            i = close + 1;
-        } else {
-            size_t v = i;
-            while (i < n && !isBlank(line[i]))
+        tagText = line.substr(start, i - start);
+        tag = tagOf(tagText);
+        keys_ = &keysOf(tag);
+        values_.fill(std::string_view());
+        found_ = 0;
+        others_.clear();
+        size_t expected = 0; // keys mostly come in the list's order
+        while (true) {
+            while (i < n && isBlank(line[i]))
                 ++i;
-            p.value = line.substr(v, i - v);
-        }
-        for (const Pair& other : pairs) {
-            if (other.key == p.key) {
-                error = "duplicate key '" + std::string(p.key) + "'";
+            if (i >= n) return true;
+            size_t k = i;
+            while (i < n && !(kCharClass[static_cast<unsigned char>(line[i])] & kKeyEnd))
+                ++i;
+            if (i >= n || line[i] != '=' || i == k) {
+                error = "expected key=value near '" + printable(line.substr(k)) + "'";
+                return false;
+            }
+            const std::string_view key = line.substr(k, i - k);
+            ++i; // '='
+            std::string_view value;
+            if (i < n && line[i] == '"') {
+                size_t close = std::string::npos;
+                for (size_t j = i + 1; j < n; ++j) {
+                    if (line[j] == '"' && (j + 1 == n || isBlank(line[j + 1]))) {
+                        close = j;
+                        break;
+                    }
+                }
+                if (close == std::string::npos) {
+                    error = "unterminated string for '" + std::string(key) + "'";
+                    return false;
+                }
+                value = line.substr(i + 1, close - i - 1);
+                i = close + 1;
+            } else {
+                size_t v = i;
+                while (i < n && !isBlank(line[i]))
+                    ++i;
+                value = line.substr(v, i - v);
+            }
+            if (!keep(key, value, expected)) {
+                error = "duplicate key '" + std::string(key) + "'";
                 return false;
             }
         }
-        pairs.push_back(p);
     }
-}
+
+    Tag tag = Tag::None;
+    std::string_view tagText;
+
+    bool has(size_t key) const { return found_ & (1u << key); }
+    std::string_view value(size_t key) const { return values_[key]; }
+    std::string_view name(size_t key) const { return keys_->begin()[key]; }
+
+private:
+    // False when the key was given before on this line.
+    bool keep(std::string_view key, std::string_view value, size_t& expected)
+    {
+        const size_t count = keys_->size();
+        for (size_t tried = 0; tried < count; ++tried) {
+            const size_t at = (expected + tried) % count;
+            if (keys_->begin()[at] != key) continue;
+            if (has(at)) return false;
+            found_ |= 1u << at;
+            values_[at] = value;
+            expected = at + 1;
+            return true;
+        }
+        for (std::string_view other : others_)
+            if (other == key) return false;
+        others_.push_back(key);
+        return true;
+    }
+
+    const KeyList* keys_ = &kNoKeys;
+    std::array<std::string_view, kMaxKeys> values_{};
+    uint32_t found_ = 0;
+    std::vector<std::string_view> others_; // keys no field is read from
+};
 
 // An integer, optionally with a fractional part that is dropped (some
 // tools write fractional advances); nothing else.
@@ -134,73 +277,109 @@ bool cleanString(std::string_view s)
     return true;
 }
 
-// Reads the pairs of one line into fields, checking each value's form.
+// Reads the fields of one split line, checking each value's form.
 class LineReader {
 public:
-    LineReader(const std::vector<Pair>& pairs, std::string& error) : pairs_(pairs), error_(error) {}
+    LineReader(const Line& line, std::string& error) : line_(line), error_(error) {}
 
-    const Pair* find(const char* key) const
-    {
-        for (const Pair& p : pairs_)
-            if (p.key == key) return &p;
-        return nullptr;
-    }
-    bool has(const char* key) const { return find(key) != nullptr; }
+    bool has(size_t key) const { return line_.has(key); }
 
-    bool integer(const char* key, int& out, bool required = false)
+    bool integer(size_t key, int& out, bool required = false)
     {
-        const Pair* p = find(key);
-        if (!p) return !required || fail(std::string("missing '") + key + "'");
-        auto v = parseInt(p->value);
+        if (!line_.has(key)) return !required || fail("missing '", key, "'");
+        auto v = parseInt(line_.value(key));
         if (!v)
-            return fail(std::string("'") + key + "' is not an integer: '" + std::string(p->value) +
-                        "'");
+            return fail("'", key, "' is not an integer: '" + std::string(line_.value(key)) + "'");
         out = *v;
         return true;
     }
-    bool nonNegative(const char* key, int& out, bool required = false)
+    bool nonNegative(size_t key, int& out, bool required = false)
     {
         if (!integer(key, out, required)) return false;
-        return out >= 0 || fail(std::string("'") + key + "' is negative");
+        return out >= 0 || fail("'", key, "' is negative");
     }
-    template <size_t N> bool list(const char* key, std::array<int, N>& out)
+    template <size_t N> bool list(size_t key, std::array<int, N>& out)
     {
-        const Pair* p = find(key);
-        if (!p) return true;
+        if (!line_.has(key)) return true;
         size_t count = 0, start = 0;
-        const std::string_view s = p->value;
+        const std::string_view s = line_.value(key);
         while (true) {
             size_t comma = s.find(',', start);
             std::string_view item = s.substr(
                 start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
             auto v = parseInt(item);
-            if (!v || count >= N)
-                return fail(std::string("bad list for '") + key + "': '" + std::string(s) + "'");
+            if (!v || count >= N) return fail("bad list for '", key, "': '" + std::string(s) + "'");
             out[count++] = *v;
             if (comma == std::string_view::npos) break;
             start = comma + 1;
         }
-        return count == N ||
-               fail(std::string("'") + key + "' needs " + std::to_string(N) + " values");
+        return count == N || fail("'", key, "' needs " + std::to_string(N) + " values");
     }
-    bool text(const char* key, std::string& out, bool required = false)
+    bool text(size_t key, std::string& out, bool required = false)
     {
-        const Pair* p = find(key);
-        if (!p) return !required || fail(std::string("missing '") + key + "'");
-        if (!cleanString(p->value)) return fail(std::string("control character in '") + key + "'");
-        out.assign(p->value);
+        if (!line_.has(key)) return !required || fail("missing '", key, "'");
+        if (!cleanString(line_.value(key))) return fail("control character in '", key, "'");
+        out.assign(line_.value(key));
         return true;
     }
 
 private:
-    bool fail(const std::string& message)
+    bool fail(const char* before, size_t key, const std::string& after)
     {
-        error_ = message;
+        error_ = before + std::string(line_.name(key)) + after;
         return false;
     }
-    const std::vector<Pair>& pairs_;
+    const Line& line_;
     std::string& error_;
 };
+
+// The usual form of the lines that make up most of a file: the tag, then
+// every field in the order writers put them, one space before each, each
+// an integer. Such a line is read here straight into `values`; any other
+// form (tabs, other keys, another order, a value that is not a number)
+// returns false and goes through Line, which also words any error.
+template <size_t N>
+bool readUsualLine(std::string_view line, std::string_view tag,
+                   const std::array<std::string_view, N>& keys, std::array<int, N>& values)
+{
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    auto take = [&](std::string_view word) {
+        if (static_cast<size_t>(end - p) < word.size()) return false;
+        for (char c : word)
+            if (*p++ != c) return false;
+        return true;
+    };
+    if (!take(tag)) return false;
+    for (size_t k = 0; k < N; ++k) {
+        if (p == end || *p++ != ' ' || !take(keys[k]) || p == end || *p++ != '=') return false;
+        // What parseInt accepts, read in the same pass that finds the
+        // value's end: a sign, digits, a fraction that is dropped.
+        bool negative = false;
+        if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+        const char* digits = p;
+        long long v = 0;
+        while (p != end && *p >= '0' && *p <= '9') {
+            v = v * 10 + (*p++ - '0');
+            if (v > static_cast<long long>(INT_MAX) + 1) return false;
+        }
+        if (p == digits) return false;
+        if (p != end && *p == '.')
+            for (++p; p != end && *p >= '0' && *p <= '9'; ++p) {
+            }
+        if (p != end && !isBlank(*p)) return false;
+        if (negative) v = -v;
+        if (v > INT_MAX) return false;
+        values[k] = static_cast<int>(v);
+    }
+    while (p != end && isBlank(*p))
+        ++p;
+    return p == end;
+}
+
+constexpr std::array<std::string_view, 10> kUsualCharKeys = {
+    "id", "x", "y", "width", "height", "xoffset", "yoffset", "xadvance", "page", "chnl"};
+constexpr std::array<std::string_view, 3> kUsualKerningKeys = {"first", "second", "amount"};
 
 uint64_t pairKey(char32_t a, char32_t b)
 {
@@ -218,8 +397,7 @@ RefPtr<BMFont> BMFont::parse(const std::string& text, std::string* errorOut)
     int charsCount = -1, kerningsCount = -1;
     std::vector<bool> pageSeen;
     size_t lineNo = 0, pos = 0;
-    std::string_view tag;
-    std::vector<Pair> pairs;
+    Line line;
 
     auto fail = [&](const std::string& message) -> RefPtr<BMFont> {
         if (errorOut)
@@ -230,54 +408,73 @@ RefPtr<BMFont> BMFont::parse(const std::string& text, std::string* errorOut)
     while (pos <= text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string::npos) end = text.size();
-        std::string_view line = std::string_view(text).substr(pos, end - pos);
+        std::string_view lineText = std::string_view(text).substr(pos, end - pos);
         pos = end + 1;
         ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (!tokenize(line, tag, pairs, error)) return fail(error);
-        if (tag.empty()) continue;
-        LineReader r(pairs, error);
+        if (!lineText.empty() && lineText.back() == '\r') lineText.remove_suffix(1);
+        if (sawInfo && sawCommon) {
+            // Glyphs and kerning pairs in their usual form, once the header
+            // is read; one that breaks a rule is read again below to say why.
+            std::array<int, 10> g{};
+            if (readUsualLine(lineText, "char", kUsualCharKeys, g) && g[0] >= 0 && g[1] >= 0 &&
+                g[2] >= 0 && g[3] >= 0 && g[4] >= 0 && g[8] >= 0 &&
+                (static_cast<size_t>(g[8]) < pageSeen.size() || g[3] == 0 || g[4] == 0) &&
+                font->indexGlyph(static_cast<char32_t>(g[0]), font->glyphs_.size())) {
+                font->glyphs_.push_back(
+                    {g[0], g[1], g[2], g[3], g[4], g[5], g[6], g[7], g[8], g[9]});
+                continue;
+            }
+            std::array<int, 3> k{};
+            if (readUsualLine(lineText, "kerning", kUsualKerningKeys, k) && k[0] >= 0 &&
+                k[1] >= 0) {
+                font->kernings_.push_back({k[0], k[1], k[2]});
+                continue;
+            }
+        }
+        if (!line.split(lineText, error)) return fail(error);
+        if (line.tag == Tag::None) continue;
+        LineReader r(line, error);
 
-        if (tag == "info") {
+        if (line.tag == Tag::Info) {
             if (sawInfo) return fail("second info line");
             sawInfo = true;
             BMFontInfo& in = font->info_;
-            if (!r.text("face", in.face) || !r.integer("size", in.size) ||
-                !r.integer("bold", in.bold) || !r.integer("italic", in.italic) ||
-                !r.text("charset", in.charset) || !r.integer("unicode", in.unicode) ||
-                !r.integer("stretchH", in.stretchH) || !r.integer("smooth", in.smooth) ||
-                !r.integer("aa", in.aa) || !r.list("padding", in.padding) ||
-                !r.list("spacing", in.spacing) || !r.integer("outline", in.outline))
+            if (!r.text(kFace, in.face) || !r.integer(kSize, in.size) ||
+                !r.integer(kBold, in.bold) || !r.integer(kItalic, in.italic) ||
+                !r.text(kCharset, in.charset) || !r.integer(kUnicode, in.unicode) ||
+                !r.integer(kStretchH, in.stretchH) || !r.integer(kSmooth, in.smooth) ||
+                !r.integer(kAa, in.aa) || !r.list(kPadding, in.padding) ||
+                !r.list(kSpacing, in.spacing) || !r.integer(kOutline, in.outline))
                 return fail(error);
             continue;
         }
-        if (tag == "common") {
+        if (line.tag == Tag::Common) {
             if (sawCommon) return fail("second common line");
             sawCommon = true;
             BMFontCommon& c = font->common_;
-            if (!r.nonNegative("lineHeight", c.lineHeight, true) ||
-                !r.integer("base", c.base, true) || !r.nonNegative("scaleW", c.scaleW) ||
-                !r.nonNegative("scaleH", c.scaleH) || !r.nonNegative("pages", c.pages) ||
-                !r.integer("packed", c.packed) || !r.integer("alphaChnl", c.alphaChnl) ||
-                !r.integer("redChnl", c.redChnl) || !r.integer("greenChnl", c.greenChnl) ||
-                !r.integer("blueChnl", c.blueChnl))
+            if (!r.nonNegative(kLineHeight, c.lineHeight, true) ||
+                !r.integer(kBase, c.base, true) || !r.nonNegative(kScaleW, c.scaleW) ||
+                !r.nonNegative(kScaleH, c.scaleH) || !r.nonNegative(kPages, c.pages) ||
+                !r.integer(kPacked, c.packed) || !r.integer(kAlphaChnl, c.alphaChnl) ||
+                !r.integer(kRedChnl, c.redChnl) || !r.integer(kGreenChnl, c.greenChnl) ||
+                !r.integer(kBlueChnl, c.blueChnl))
                 return fail(error);
             if (c.pages > kMaxPages) return fail("too many pages");
-            commonHasPages = r.has("pages");
+            commonHasPages = r.has(kPages);
             pageSeen.assign(static_cast<size_t>(c.pages), false);
             font->pages_.assign(static_cast<size_t>(c.pages), std::string());
             continue;
         }
-        if (tag != "page" && tag != "chars" && tag != "char" && tag != "kernings" &&
-            tag != "kerning")
-            return fail("unknown tag '" + printable(tag) + "'");
-        if (!sawInfo) return fail("'" + std::string(tag) + "' before the info line");
-        if (!sawCommon) return fail("'" + std::string(tag) + "' before the common line");
+        if (line.tag == Tag::Unknown) return fail("unknown tag '" + printable(line.tagText) + "'");
+        if (!sawInfo) return fail("'" + std::string(line.tagText) + "' before the info line");
+        if (!sawCommon) return fail("'" + std::string(line.tagText) + "' before the common line");
 
-        if (tag == "page") {
+        switch (line.tag) {
+        case Tag::Page: {
             int id = 0;
             std::string file;
-            if (!r.nonNegative("id", id, true) || !r.text("file", file, true)) return fail(error);
+            if (!r.nonNegative(kPageId, id, true) || !r.text(kPageFile, file, true))
+                return fail(error);
             if (!commonHasPages) {
                 // An old header without a page count: pages are counted as they come.
                 if (id >= kMaxPages) return fail("page id out of range");
@@ -290,39 +487,42 @@ RefPtr<BMFont> BMFont::parse(const std::string& text, std::string* errorOut)
                 return fail("page id beyond the page count");
             if (pageSeen[static_cast<size_t>(id)]) return fail("page id given twice");
             pageSeen[static_cast<size_t>(id)] = true;
-            font->pages_[static_cast<size_t>(id)] = file;
-        } else if (tag == "chars") {
+            font->pages_[static_cast<size_t>(id)] = std::move(file);
+            break;
+        }
+        case Tag::Chars:
             if (sawChars) return fail("second chars line");
             sawChars = true;
-            if (!r.integer("count", charsCount)) return fail(error);
-        } else if (tag == "char") {
+            if (!r.integer(kCount, charsCount)) return fail(error);
+            break;
+        case Tag::Char: {
             BMGlyph g;
-            if (!r.nonNegative("id", g.id, true) || !r.nonNegative("x", g.x, true) ||
-                !r.nonNegative("y", g.y, true) || !r.nonNegative("width", g.width, true) ||
-                !r.nonNegative("height", g.height, true) ||
-                !r.integer("xoffset", g.xoffset, true) || !r.integer("yoffset", g.yoffset, true) ||
-                !r.integer("xadvance", g.xadvance, true) || !r.nonNegative("page", g.page) ||
-                !r.integer("chnl", g.chnl))
+            if (!r.nonNegative(kCharId, g.id, true) || !r.nonNegative(kX, g.x, true) ||
+                !r.nonNegative(kY, g.y, true) || !r.nonNegative(kWidth, g.width, true) ||
+                !r.nonNegative(kHeight, g.height, true) || !r.integer(kXOffset, g.xoffset, true) ||
+                !r.integer(kYOffset, g.yoffset, true) || !r.integer(kXAdvance, g.xadvance, true) ||
+                !r.nonNegative(kCharPage, g.page) || !r.integer(kChnl, g.chnl))
                 return fail(error);
             if (static_cast<size_t>(g.page) >= pageSeen.size() && (g.width > 0 && g.height > 0))
                 return fail("glyph " + std::to_string(g.id) + " on a page that does not exist");
-            char32_t id = static_cast<char32_t>(g.id);
-            if (font->glyphIndex_.count(id))
+            if (!font->indexGlyph(static_cast<char32_t>(g.id), font->glyphs_.size()))
                 return fail("glyph " + std::to_string(g.id) + " given twice");
-            font->glyphIndex_[id] = font->glyphs_.size();
             font->glyphs_.push_back(g);
-        } else if (tag == "kernings") {
+            break;
+        }
+        case Tag::Kernings:
             if (sawKernings) return fail("second kernings line");
             sawKernings = true;
-            if (!r.integer("count", kerningsCount)) return fail(error);
-        } else { // kerning
+            if (!r.integer(kCount, kerningsCount)) return fail(error);
+            break;
+        default: { // kerning
             BMKerning k;
-            if (!r.nonNegative("first", k.first, true) ||
-                !r.nonNegative("second", k.second, true) || !r.integer("amount", k.amount, true))
+            if (!r.nonNegative(kFirst, k.first, true) || !r.nonNegative(kSecond, k.second, true) ||
+                !r.integer(kAmount, k.amount, true))
                 return fail(error);
-            font->kerningIndex_[pairKey(static_cast<char32_t>(k.first),
-                                        static_cast<char32_t>(k.second))] = k.amount;
             font->kernings_.push_back(k);
+            break;
+        }
         }
     }
 
@@ -339,19 +539,67 @@ RefPtr<BMFont> BMFont::parse(const std::string& text, std::string* errorOut)
     if (kerningsCount >= 0 && font->kernings_.size() < static_cast<size_t>(kerningsCount))
         return fail("kernings count " + std::to_string(kerningsCount) + " but " +
                     std::to_string(font->kernings_.size()) + " kernings");
+    font->indexKernings();
     return font;
+}
+
+bool BMFont::indexGlyph(char32_t id, size_t index)
+{
+    if (id < kDirectGlyphs) {
+        if (directGlyph_[id] != kNoGlyph) return false;
+        directGlyph_[id] = static_cast<uint32_t>(index);
+        return true;
+    }
+    return glyphIndex_.emplace(id, index).second;
+}
+
+void BMFont::indexKernings()
+{
+    // Sorted by pair, the file's last amount for a pair kept (as a later
+    // line overrides an earlier one).
+    kerningIndex_.clear();
+    kerningIndex_.reserve(kernings_.size());
+    for (const BMKerning& k : kernings_)
+        kerningIndex_.push_back(
+            {pairKey(static_cast<char32_t>(k.first), static_cast<char32_t>(k.second)), k.amount});
+    std::stable_sort(kerningIndex_.begin(), kerningIndex_.end(),
+                     [](const KerningEntry& a, const KerningEntry& b) { return a.pair < b.pair; });
+    size_t kept = 0;
+    for (size_t i = 0; i < kerningIndex_.size(); ++i) {
+        if (kept > 0 && kerningIndex_[kept - 1].pair == kerningIndex_[i].pair)
+            kerningIndex_[kept - 1] = kerningIndex_[i];
+        else
+            kerningIndex_[kept++] = kerningIndex_[i];
+    }
+    kerningIndex_.resize(kept);
+    directKerned_.reset();
+    for (const KerningEntry& k : kerningIndex_) {
+        const uint64_t first = k.pair >> 32, second = k.pair & 0xffffffffu;
+        if (first < kDirectGlyphs && second < kDirectGlyphs)
+            directKerned_.set(first * kDirectGlyphs + second);
+    }
 }
 
 const BMGlyph* BMFont::glyph(char32_t id) const
 {
+    if (id < kDirectGlyphs) {
+        const uint32_t index = directGlyph_[id];
+        return index == kNoGlyph ? nullptr : &glyphs_[index];
+    }
     auto it = glyphIndex_.find(id);
     return it == glyphIndex_.end() ? nullptr : &glyphs_[it->second];
 }
 
 int BMFont::kerning(char32_t first, char32_t second) const
 {
-    auto it = kerningIndex_.find(pairKey(first, second));
-    return it == kerningIndex_.end() ? 0 : it->second;
+    // Most pairs of the common characters have no kerning: one bit says so.
+    if (first < kDirectGlyphs && second < kDirectGlyphs &&
+        !directKerned_.test(first * kDirectGlyphs + second))
+        return 0;
+    const uint64_t key = pairKey(first, second);
+    auto it = std::lower_bound(kerningIndex_.begin(), kerningIndex_.end(), key,
+                               [](const KerningEntry& e, uint64_t k) { return e.pair < k; });
+    return it != kerningIndex_.end() && it->pair == key ? it->amount : 0;
 }
 
 float BMFont::advance(char32_t previous, char32_t cp) const
@@ -411,14 +659,20 @@ RefPtr<BMFont> BMFont::load(const std::string& file)
     auto known = entries.find(path);
     if (known != entries.end() && serial != 0 && known->second.checkedInWorld == serial)
         return known->second.font;
-    long long mtime = 0, size = 0;
-    fileStamp(path, mtime, size);
-    if (known != entries.end() && known->second.mtime == mtime && known->second.size == size) {
-        known->second.checkedInWorld = serial;
-        return known->second.font;
+    if (known != entries.end()) {
+        long long mtime = 0, size = 0;
+        fileStamp(path, mtime, size);
+        if (known->second.mtime == mtime && known->second.size == size) {
+            known->second.checkedInWorld = serial;
+            return known->second.font;
+        }
     }
 
-    std::string text = files ? files->getStringFromFile(path) : std::string();
+    // New or changed: read, and stamped from the same open file.
+    std::string text;
+    FileUtils::Stamp stamp;
+    FileUtils::readFile(path, text, &stamp);
+    const long long mtime = stamp.modifiedNs, size = stamp.size;
     std::string error;
     RefPtr<BMFont> font = parse(text, &error);
     if (!font) {

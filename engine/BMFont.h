@@ -15,8 +15,8 @@
 #include "engine/Ref.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -89,6 +89,18 @@ public:
     BMFont() = default;
 
 private:
+    // Characters below this are found in a table, and whether a pair of
+    // them is kerned in a bit set; others through the maps.
+    static constexpr char32_t kDirectGlyphs = 128;
+    static constexpr uint32_t kNoGlyph = UINT32_MAX;
+    struct KerningEntry {
+        uint64_t pair; // first << 32 | second
+        int amount;
+    };
+    // False when the font already has a glyph for `id`.
+    bool indexGlyph(char32_t id, size_t index);
+    void indexKernings();
+
     BMFontInfo info_;
     BMFontCommon common_;
     std::vector<std::string> pages_;
@@ -96,8 +108,17 @@ private:
     std::string path_;
     std::vector<BMGlyph> glyphs_;
     std::vector<BMKerning> kernings_;
-    std::unordered_map<char32_t, size_t> glyphIndex_;
-    std::unordered_map<uint64_t, int> kerningIndex_;
+    std::array<uint32_t, kDirectGlyphs> directGlyph_ = filledWith(kNoGlyph);
+    std::unordered_map<char32_t, size_t> glyphIndex_; // the others
+    std::vector<KerningEntry> kerningIndex_;          // sorted by pair
+    std::bitset<kDirectGlyphs * kDirectGlyphs> directKerned_;
+
+    static std::array<uint32_t, kDirectGlyphs> filledWith(uint32_t v)
+    {
+        std::array<uint32_t, kDirectGlyphs> a;
+        a.fill(v);
+        return a;
+    }
 };
 
 } // namespace eng

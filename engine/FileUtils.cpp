@@ -3,10 +3,12 @@
 #include "engine/KeyValueStore.h"
 #include "engine/World.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 namespace eng {
 namespace {
@@ -38,14 +40,46 @@ bool isRegularFile(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-template <class Container> Container readWhole(const std::string& path)
+// One open, one fstat and reads straight into the container: the size is
+// known up front, and a file that grows meanwhile is still read to its end.
+template <class Container>
+bool readWhole(const std::string& path, Container& out, FileUtils::Stamp* stamp)
 {
-    Container out;
-    if (path.empty()) return out;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return out;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return out;
+    out.clear();
+    if (path.empty()) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return false;
+    }
+    if (stamp) {
+        stamp->modifiedNs =
+            static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+        stamp->size = static_cast<long long>(st.st_size);
+    }
+    // One byte more than the size, so that the read that finds the end
+    // needs no second buffer.
+    size_t capacity = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096;
+    size_t used = 0;
+    bool ok = true;
+    for (;;) {
+        if (used == capacity) capacity *= 2;
+        out.resize(capacity);
+        const ssize_t n = ::read(fd, reinterpret_cast<char*>(out.data()) + used, capacity - used);
+        if (n > 0) {
+            used += static_cast<size_t>(n);
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(fd);
+    out.resize(ok ? used : 0);
+    return ok;
 }
 
 } // namespace
@@ -98,12 +132,21 @@ bool FileUtils::isFileExist(const std::string& name) const
 
 std::string FileUtils::getStringFromFile(const std::string& name) const
 {
-    return readWhole<std::string>(fullPathForFilename(name));
+    std::string out;
+    readWhole(fullPathForFilename(name), out, nullptr);
+    return out;
 }
 
 std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& name) const
 {
-    return readWhole<std::vector<unsigned char>>(fullPathForFilename(name));
+    std::vector<unsigned char> out;
+    readWhole(fullPathForFilename(name), out, nullptr);
+    return out;
+}
+
+bool FileUtils::readFile(const std::string& path, std::string& out, Stamp* stamp)
+{
+    return readWhole(path, out, stamp);
 }
 
 std::string FileUtils::getWritablePath() const

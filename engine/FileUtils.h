@@ -33,6 +33,16 @@ public:
     std::string getStringFromFile(const std::string& name) const;
     std::vector<unsigned char> getDataFromFile(const std::string& name) const;
 
+    // When a file last changed (nanoseconds) and its size: what caches of
+    // parsed files compare to tell that a file was rewritten.
+    struct Stamp {
+        long long modifiedNs = 0;
+        long long size = 0;
+    };
+    // Reads the file at a full path whole, and its stamp from the same open
+    // file; false (and `out` empty) when it cannot be opened or read.
+    static bool readFile(const std::string& path, std::string& out, Stamp* stamp = nullptr);
+
     // The game's writable folder (the data dir), with a trailing slash.
     std::string getWritablePath() const;
     void setWritablePath(const std::string& path) { writablePath_ = path; }

@@ -384,10 +384,42 @@ void wrapParagraph(const std::u32string& para, float maxWidth, const AdvanceFn& 
 
 } // namespace
 
+namespace {
+
+// One line of plain ASCII with no line break in it: it decodes to itself,
+// so it is measured as it stands. Most labels (scores, counts, captions)
+// are such a line.
+bool isPlainLine(const std::string& text)
+{
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x80 || u == '\n' || u == '\r') return false;
+    }
+    return true;
+}
+
+float measurePlainLine(const std::string& text, const AdvanceFn& advance)
+{
+    float w = 0;
+    char32_t prev = 0;
+    for (char c : text) {
+        const char32_t cp = static_cast<unsigned char>(c);
+        w += advance(prev, cp);
+        prev = cp;
+    }
+    return w;
+}
+
+} // namespace
+
 std::vector<TextLine> breakLines(const std::string& text, float maxWidth, const AdvanceFn& advance)
 {
     std::vector<TextLine> lines;
     if (text.empty()) return lines;
+    if (maxWidth <= 0 && isPlainLine(text)) {
+        lines.push_back({text, measurePlainLine(text, advance)});
+        return lines;
+    }
     std::u32string all = utf8Decode(text);
     size_t start = 0;
     while (true) {

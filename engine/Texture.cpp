@@ -14,13 +14,16 @@
 #include "engine/Log.h"
 #include "engine/World.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -29,6 +32,103 @@ namespace eng {
 namespace {
 
 constexpr const char* kTag = "TextureCache";
+
+// A picture file read from its start through a small buffer: the header of
+// a PNG is its first 33 bytes, and a stream's set-up would cost more than
+// reading them. Long reads (a chunk's data) go straight to the caller.
+class FileReader {
+public:
+    explicit FileReader(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+    }
+    ~FileReader()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+
+    // The first two bytes, left to be read again; 0 for any missing.
+    std::array<unsigned char, 2> peekTwo()
+    {
+        while (len_ - pos_ < 2 && fill()) {
+        }
+        std::array<unsigned char, 2> two{};
+        for (size_t i = 0; i < 2 && pos_ + i < len_; ++i)
+            two[i] = buf_[pos_ + i];
+        return two;
+    }
+
+    // Exactly `n` bytes, or false at the end of the file or an error.
+    bool read(void* out, size_t n)
+    {
+        auto* dst = static_cast<unsigned char*>(out);
+        const size_t buffered = std::min(n, len_ - pos_);
+        std::memcpy(dst, buf_ + pos_, buffered);
+        pos_ += buffered;
+        dst += buffered;
+        n -= buffered;
+        while (n >= sizeof buf_) {
+            const ssize_t got = readSome(dst, n);
+            if (got <= 0) return false;
+            dst += got;
+            n -= static_cast<size_t>(got);
+        }
+        while (n > 0) {
+            if (pos_ == len_ && !fill()) return false;
+            const size_t take = std::min(n, len_ - pos_);
+            std::memcpy(dst, buf_ + pos_, take);
+            pos_ += take;
+            dst += take;
+            n -= take;
+        }
+        return true;
+    }
+
+    int byte()
+    {
+        if (pos_ == len_ && !fill()) return -1;
+        return buf_[pos_++];
+    }
+
+    // Moves `n` bytes on; what lies beyond the end fails at the next read.
+    bool skip(size_t n)
+    {
+        const size_t buffered = len_ - pos_;
+        if (n <= buffered) {
+            pos_ += n;
+            return true;
+        }
+        const off_t ahead = static_cast<off_t>(n - buffered);
+        pos_ = len_ = 0;
+        return ::lseek(fd_, ahead, SEEK_CUR) != static_cast<off_t>(-1);
+    }
+
+private:
+    ssize_t readSome(unsigned char* dst, size_t n)
+    {
+        for (;;) {
+            const ssize_t got = ::read(fd_, dst, n);
+            if (got >= 0 || errno != EINTR) return got;
+        }
+    }
+    // Appends what the file gives to the buffer; false at its end.
+    bool fill()
+    {
+        if (pos_ == len_) pos_ = len_ = 0;
+        if (len_ == sizeof buf_) return false;
+        const ssize_t got = readSome(buf_ + len_, sizeof buf_ - len_);
+        if (got <= 0) return false;
+        len_ += static_cast<size_t>(got);
+        return true;
+    }
+
+    int fd_;
+    unsigned char buf_[512];
+    size_t pos_ = 0, len_ = 0;
+};
 
 uint32_t crcTableEntry(uint32_t n)
 {
@@ -85,7 +185,7 @@ bool isChunkLetter(unsigned char c)
 }
 
 // Reads one chunk's data, checking its CRC; keeps the first `keep` bytes.
-bool readChunkData(std::istream& in, const unsigned char type[4], uint32_t length,
+bool readChunkData(FileReader& in, const unsigned char type[4], uint32_t length,
                    std::vector<unsigned char>& kept, size_t keep)
 {
     uint32_t crc = crcUpdate(0xffffffffu, type, 4);
@@ -93,22 +193,22 @@ bool readChunkData(std::istream& in, const unsigned char type[4], uint32_t lengt
     unsigned char buf[65536];
     for (uint32_t left = length; left > 0;) {
         size_t n = left < sizeof buf ? left : sizeof buf;
-        if (!in.read(reinterpret_cast<char*>(buf), static_cast<std::streamsize>(n))) return false;
+        if (!in.read(buf, n)) return false;
         crc = crcUpdate(crc, buf, n);
         for (size_t i = 0; i < n && kept.size() < keep; ++i)
             kept.push_back(buf[i]);
         left -= static_cast<uint32_t>(n);
     }
     unsigned char stored[4];
-    if (!in.read(reinterpret_cast<char*>(stored), 4)) return false;
+    if (!in.read(stored, 4)) return false;
     return be32(stored) == (crc ^ 0xffffffffu);
 }
 
-bool readPngSignature(std::istream& in)
+bool readPngSignature(FileReader& in)
 {
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     unsigned char signature[8];
-    if (!in.read(reinterpret_cast<char*>(signature), 8)) return false;
+    if (!in.read(signature, 8)) return false;
     return std::equal(signature, signature + 8, kSignature);
 }
 
@@ -126,11 +226,11 @@ bool readPngHeaderFields(const unsigned char* data, uint32_t& w, uint32_t& h, in
 }
 
 // The size from the signature and the header chunk alone.
-bool readPngHeader(std::istream& in, int& width, int& height)
+bool readPngHeader(FileReader& in, int& width, int& height)
 {
     if (!readPngSignature(in)) return false;
     unsigned char header[8];
-    if (!in.read(reinterpret_cast<char*>(header), 8)) return false;
+    if (!in.read(header, 8)) return false;
     if (be32(header) != 13 || !std::equal(header + 4, header + 8, "IHDR")) return false;
     std::vector<unsigned char> data;
     if (!readChunkData(in, header + 4, 13, data, 13)) return false;
@@ -143,7 +243,7 @@ bool readPngHeader(std::istream& in, int& width, int& height)
 }
 
 // Every chunk of the file, as a decoder will read it.
-bool checkPngFile(std::istream& in)
+bool checkPngFile(FileReader& in)
 {
     if (!readPngSignature(in)) return false;
 
@@ -153,7 +253,7 @@ bool checkPngFile(std::istream& in)
     uint32_t w = 0, h = 0;
     for (;;) {
         unsigned char header[8];
-        if (!in.read(reinterpret_cast<char*>(header), 8)) return false; // ended before IEND
+        if (!in.read(header, 8)) return false; // ended before IEND
         uint32_t length = be32(header);
         const unsigned char* type = header + 4;
         std::string name(reinterpret_cast<const char*>(type), 4);
@@ -184,12 +284,9 @@ bool checkPngFile(std::istream& in)
     }
 }
 
-bool readJpegSize(std::istream& in, int& width, int& height)
+bool readJpegSize(FileReader& in, int& width, int& height)
 {
-    auto byte = [&in]() -> int {
-        char c;
-        return in.get(c) ? static_cast<unsigned char>(c) : -1;
-    };
+    auto byte = [&in]() -> int { return in.byte(); };
     if (byte() != 0xff || byte() != 0xd8) return false;
     for (;;) {
         int marker = byte();
@@ -217,7 +314,7 @@ bool readJpegSize(std::istream& in, int& width, int& height)
             height = h;
             return true;
         }
-        if (!in.seekg(length - 2, std::ios::cur)) return false;
+        if (!in.skip(static_cast<size_t>(length - 2))) return false;
     }
 }
 
@@ -300,16 +397,12 @@ namespace {
 
 enum class ImageKind { None, Png, Jpeg };
 
-// Opens `path` and tells its kind from the first two bytes, leaving the
-// stream at the start.
-ImageKind openImage(const std::string& path, std::ifstream& in)
+// Tells an opened file's kind from its first two bytes, leaving the reader
+// at the start.
+ImageKind kindOf(FileReader& in)
 {
-    in.open(path, std::ios::binary);
-    if (!in) return ImageKind::None;
-    unsigned char magic[2] = {0, 0};
-    in.read(reinterpret_cast<char*>(magic), 2);
-    in.clear();
-    in.seekg(0);
+    if (!in.isOpen()) return ImageKind::None;
+    const std::array<unsigned char, 2> magic = in.peekTwo();
     if (magic[0] == 0x89 && magic[1] == 'P') return ImageKind::Png;
     if (magic[0] == 0xff && magic[1] == 0xd8) return ImageKind::Jpeg;
     return ImageKind::None;
@@ -317,8 +410,8 @@ ImageKind openImage(const std::string& path, std::ifstream& in)
 
 bool readImageSizeFromFile(const std::string& path, int& width, int& height)
 {
-    std::ifstream in;
-    const ImageKind kind = openImage(path, in);
+    FileReader in(path);
+    const ImageKind kind = kindOf(in);
     int w = 0, h = 0;
     const bool ok = (kind == ImageKind::Png && readPngHeader(in, w, h)) ||
                     (kind == ImageKind::Jpeg && readJpegSize(in, w, h));
@@ -332,8 +425,8 @@ bool readImageSizeFromFile(const std::string& path, int& width, int& height)
 
 bool checkImageFile(const std::string& path)
 {
-    std::ifstream in;
-    const ImageKind kind = openImage(path, in);
+    FileReader in(path);
+    const ImageKind kind = kindOf(in);
     int w = 0, h = 0;
     return (kind == ImageKind::Png && checkPngFile(in)) ||
            (kind == ImageKind::Jpeg && readJpegSize(in, w, h) && w <= kMaxImageSide &&
@@ -348,6 +441,7 @@ TextureCache* TextureCache::getInstance()
 
 RefPtr<Texture> TextureCache::addImage(const std::string& name)
 {
+    if (lastTexture_ && name == lastName_) return RefPtr<Texture>(lastTexture_);
     FileUtils* files = FileUtils::getInstance();
     auto resolve = [files](const std::string& n) {
         return files ? files->fullPathForFilename(n) : std::string();
@@ -358,7 +452,8 @@ RefPtr<Texture> TextureCache::addImage(const std::string& name)
         // A picture that was missing may have arrived since (downloaded by
         // the host): look again, quietly, and load it if it is there now.
         const Texture& cached = *it->second;
-        if (!cached.isEmpty() || !cached.path_.empty() || resolve(name).empty()) return it->second;
+        if (!cached.isEmpty() || !cached.path_.empty()) return remember(it->second);
+        if (resolve(name).empty()) return it->second;
     }
 
     RefPtr<Texture> texture = makeRef<Texture>();
@@ -372,12 +467,24 @@ RefPtr<Texture> TextureCache::addImage(const std::string& name)
                  texture->path_.c_str());
     else
         texture->size_ = Size(static_cast<float>(w), static_cast<float>(h));
-    textures_[name] = texture;
+    if (it != textures_.end())
+        it->second = texture;
+    else
+        textures_.emplace(name, texture);
+    if (texture->path_.empty()) return texture; // looked for again next time
+    return remember(texture);
+}
+
+const RefPtr<Texture>& TextureCache::remember(const RefPtr<Texture>& texture)
+{
+    lastName_ = texture->name_;
+    lastTexture_ = texture.get();
     return texture;
 }
 
 void TextureCache::removeUnusedTextures()
 {
+    forgetLast();
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second->referenceCount() == 1)
             it = textures_.erase(it);
@@ -388,6 +495,7 @@ void TextureCache::removeUnusedTextures()
 
 void TextureCache::removeAllTextures()
 {
+    forgetLast();
     textures_.clear();
 }
 

@@ -8,8 +8,9 @@
 #include "engine/Ref.h"
 #include "engine/Types.h"
 
-#include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace eng {
 
@@ -56,7 +57,22 @@ public:
     size_t size() const { return textures_.size(); }
 
 private:
-    std::map<std::string, RefPtr<Texture>> textures_;
+    // Looked up by the name as given, without copying it into a key.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const
+        {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+    std::unordered_map<std::string, RefPtr<Texture>, NameHash, std::equal_to<>> textures_;
+    // The last picture found, by name: effects make several sprites of one
+    // picture in a row. Never an empty picture that is looked for again;
+    // forgotten whenever a texture leaves the cache.
+    std::string lastName_;
+    Texture* lastTexture_ = nullptr; // held by textures_
+    const RefPtr<Texture>& remember(const RefPtr<Texture>& texture);
+    void forgetLast() { lastTexture_ = nullptr; }
 };
 
 } // namespace eng

@@ -241,6 +241,25 @@ TEST(BMFontParse, AcceptsWhatRealToolsWriteAndRefusesWhatCannotBeDrawn)
         {"page beyond the count", "page id=1 file=\"u.png\"\n", false},
         {"key without value", "chars count\n", false},
         {"second common", "common lineHeight=1 base=1\n", false},
+        // The same rules for lines in the usual form, every field in its place.
+        {"every field, fractional advance",
+         "char id=65 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=7.9 page=0 chnl=15\n",
+         true},
+        {"every field, negative width",
+         "char id=65 x=0 y=0 width=-1 height=1 xoffset=0 yoffset=0 xadvance=1 page=0 chnl=15\n",
+         false},
+        {"every field, glyph on a missing page",
+         "char id=65 x=0 y=0 width=2 height=2 xoffset=0 yoffset=0 xadvance=4 page=3 chnl=15\n",
+         false},
+        {"every field, int overflow",
+         "char id=2147483648 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1 page=0 "
+         "chnl=15\n",
+         false},
+        {"every field, not a number",
+         "char id=65 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1 page=0 chnl=1x\n",
+         false},
+        {"negative kerning pair", "kerning first=-1 second=65 amount=1\n", false},
+        {"kerning with a repeated key", "kerning first=1 second=65 amount=1 amount=2\n", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -347,4 +366,51 @@ TEST_F(BMFontFiles, TheGamesFontCoversPrintableTextAndFindsItsPage)
     std::vector<DrawCall> calls = drawn(label.get());
     EXPECT_EQ(calls.size(), 7u) << "seven glyphs with ink, the space has none";
     EXPECT_TRUE(logLines().empty());
+}
+
+// Glyphs and kerning pairs are found whatever their code, and whichever
+// form their lines take; a pair given twice keeps its last amount, as a
+// later line overrides an earlier one.
+TEST(BMFontParse, GlyphsAndPairsAreFoundWhateverTheirCodeAndForm)
+{
+    const std::string text =
+        "info face=\"T\" size=10\ncommon lineHeight=12 base=9 scaleW=64 scaleH=64 pages=1\n"
+        "page id=0 file=\"t.png\"\n"
+        "char id=65 x=1 y=2 width=3 height=4 xoffset=-1 yoffset=5 xadvance=6 page=0 chnl=15\n"
+        "char\tid=233 x=7 y=8 width=9 height=10 xoffset=0 yoffset=1 xadvance=11\n"
+        "char id=8364 x=12 y=13 width=1 height=1 xoffset=2 yoffset=3 xadvance=14 page=0 chnl=15\n"
+        "kerning first=65 second=233 amount=-2\n"
+        "kerning first=233 second=8364 amount=-3\n"
+        "kerning  first=65 second=233 amount=-4\n"
+        "kerning first=8364 second=65 amount=5\n";
+    RefPtr<BMFont> font = BMFont::parse(text);
+    ASSERT_TRUE(font);
+    ASSERT_EQ(font->glyphs().size(), 3u);
+    const BMGlyph* a = font->glyph(U'A');
+    const BMGlyph* e = font->glyph(U'\u00E9');
+    const BMGlyph* euro = font->glyph(U'\u20AC');
+    ASSERT_TRUE(a && e && euro);
+    EXPECT_EQ(a->xoffset, -1);
+    EXPECT_EQ(a->chnl, 15);
+    EXPECT_EQ(e->xadvance, 11);
+    EXPECT_EQ(euro->x, 12);
+    EXPECT_FALSE(font->glyph(U'B'));
+    EXPECT_FALSE(font->glyph(U'\u00E8'));
+    EXPECT_EQ(font->kerning(U'A', U'\u00E9'), -4);
+    EXPECT_EQ(font->kerning(U'\u00E9', U'\u20AC'), -3);
+    EXPECT_EQ(font->kerning(U'\u20AC', U'A'), 5);
+    EXPECT_EQ(font->kerning(U'\u00E9', U'A'), 0);
+    EXPECT_EQ(font->kerning(U'A', U'A'), 0);
+    EXPECT_EQ(font->kernings().size(), 4u) << "every line is kept in file order";
+    EXPECT_FLOAT_EQ(font->advance(U'A', U'\u00E9'), 11 - 4);
+
+    // A glyph given twice is refused whether its code is in the table or not.
+    for (const char* twice :
+         {"char id=65 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1\n",
+          "char id=233 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1\n"}) {
+        SCOPED_TRACE(twice);
+        std::string error;
+        EXPECT_FALSE(BMFont::parse(text + twice, &error));
+        EXPECT_NE(error.find("given twice"), std::string::npos) << error;
+    }
 }

@@ -169,3 +169,29 @@ TEST(Utf8, DecodingDropsWhatIsNotACharacter)
     EXPECT_EQ(utf8Encode(U"\u00E9\U0001F600"), "\xC3\xA9\xF0\x9F\x98\x80");
     EXPECT_EQ(utf8Length("\xC3\xA9t\xC3\xA9"), 3u);
 }
+
+// A single line of plain text is measured without decoding it; it must come
+// out as the same line does through the paragraph breaking (the one before
+// a trailing '\n'), kerning against the previous character included.
+TEST(LineBreaking, APlainLineIsLaidOutAsThroughTheGeneralPath)
+{
+    const AdvanceFn advance = [](char32_t previous, char32_t cp) {
+        return static_cast<float>(cp) * 0.37f +
+               (previous ? static_cast<float>(previous) * 0.011f : 0);
+    };
+    const std::string texts[] = {"Score 12040", "+240", "a\tb  c ", std::string("\x01z\x7f", 3),
+                                 "Obtain Score 87058 Points"};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const std::vector<TextLine> plain = breakLines(text, 0, advance);
+        const std::vector<TextLine> general = breakLines(text + "\n", 0, advance);
+        ASSERT_EQ(plain.size(), 1u);
+        ASSERT_EQ(general.size(), 2u);
+        EXPECT_EQ(plain[0].text, general[0].text);
+        EXPECT_EQ(plain[0].width, general[0].width); // the same sums in the same order
+    }
+    // Text that is not plain still goes the general way: decoded, its
+    // invalid bytes dropped, a trailing carriage return cut.
+    EXPECT_EQ(breakLines("caf\xC3\xA9\x80", 0, advance)[0].text, "caf\xC3\xA9");
+    EXPECT_EQ(breakLines("end\r", 0, advance)[0].text, "end");
+}
