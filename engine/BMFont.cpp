@@ -618,12 +618,28 @@ struct CacheEntry {
     uint64_t checkedInWorld = 0; // the file's stamp was compared in this world
 };
 
+// The font asked for last, by the name as given. Every label of a screen
+// and every floating score asks for the same font: once its file has been
+// compared in a world, the same name there gives the same font until the
+// search paths change.
+struct LastAsked {
+    std::string name;
+    uint64_t world = 0; // serial; 0: nothing kept
+    uint64_t searchGeneration = 0;
+    RefPtr<BMFont> font; // null for a refused file
+};
+
 // One cache per thread: fonts are reference-counted objects, and the
 // worlds of one thread share them.
-std::map<std::string, CacheEntry>& cache()
+struct FontCache {
+    std::map<std::string, CacheEntry> entries;
+    LastAsked last;
+};
+
+FontCache& fontCache()
 {
-    thread_local std::map<std::string, CacheEntry> entries;
-    return entries;
+    thread_local FontCache cache;
+    return cache;
 }
 
 bool fileStamp(const std::string& path, long long& mtime, long long& size)
@@ -639,12 +655,26 @@ bool fileStamp(const std::string& path, long long& mtime, long long& size)
 
 void BMFont::clearCache()
 {
-    cache().clear();
+    fontCache() = FontCache();
 }
 
 RefPtr<BMFont> BMFont::load(const std::string& file)
 {
     FileUtils* files = FileUtils::getInstance();
+    const World* world = World::current();
+    const uint64_t serial = world ? world->serial() : 0;
+    const uint64_t generation = files ? files->searchGeneration() : 0;
+    FontCache& cache = fontCache();
+    LastAsked& last = cache.last;
+    if (serial != 0 && last.world == serial && last.searchGeneration == generation &&
+        last.name == file)
+        return last.font;
+    // What this call gives, kept for the next one with the same name.
+    auto answer = [&](const RefPtr<BMFont>& font) -> RefPtr<BMFont> {
+        last = {file, serial, generation, font};
+        return font;
+    };
+
     std::string path = files ? files->fullPathForFilename(file) : file;
     if (path.empty()) {
         ENG_LOGW(kTag, "bitmap font %s not found", file.c_str());
@@ -653,18 +683,16 @@ RefPtr<BMFont> BMFont::load(const std::string& file)
     // A font file is compared with what was loaded once per world: a world
     // makes a label for every floating score, and a file that changes
     // under a running game is taken up by the next one.
-    const World* world = World::current();
-    const uint64_t serial = world ? world->serial() : 0;
-    auto& entries = cache();
+    auto& entries = cache.entries;
     auto known = entries.find(path);
     if (known != entries.end() && serial != 0 && known->second.checkedInWorld == serial)
-        return known->second.font;
+        return answer(known->second.font);
     if (known != entries.end()) {
         long long mtime = 0, size = 0;
         fileStamp(path, mtime, size);
         if (known->second.mtime == mtime && known->second.size == size) {
             known->second.checkedInWorld = serial;
-            return known->second.font;
+            return answer(known->second.font);
         }
     }
 
@@ -680,7 +708,7 @@ RefPtr<BMFont> BMFont::load(const std::string& file)
         // nothing at once, until a world finds the file changed.
         ENG_LOGW(kTag, "bitmap font %s refused: %s", file.c_str(), error.c_str());
         entries[path] = {nullptr, mtime, size, serial};
-        return nullptr;
+        return answer(nullptr);
     }
     font->path_ = path;
     std::string dir;
@@ -689,7 +717,7 @@ RefPtr<BMFont> BMFont::load(const std::string& file)
     for (const std::string& page : font->pages_)
         font->pagePaths_.push_back(page.empty() || page[0] == '/' ? page : dir + page);
     entries[path] = {font, mtime, size, serial};
-    return font;
+    return answer(font);
 }
 
 } // namespace eng

@@ -95,13 +95,13 @@ FileUtils* FileUtils::getInstance()
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths)
 {
     searchPaths_ = paths;
-    foundPaths_.clear();
+    whereToLookChanged();
 }
 
 void FileUtils::addSearchPath(const std::string& path)
 {
     searchPaths_.push_back(path);
-    foundPaths_.clear();
+    whereToLookChanged();
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const

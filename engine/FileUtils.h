@@ -2,6 +2,7 @@
 // the writable folder.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,7 +23,7 @@ public:
     void setAssetRoot(const std::string& root)
     {
         assetRoot_ = root;
-        foundPaths_.clear();
+        whereToLookChanged();
     }
     const std::string& getAssetRoot() const { return assetRoot_; }
 
@@ -30,6 +31,9 @@ public:
     // itself when absolute and present; "" when found nowhere.
     std::string fullPathForFilename(const std::string& name) const;
     bool isFileExist(const std::string& name) const;
+    // Counts the changes of the search paths and the asset root: a name
+    // resolved while it stays the same resolves the same way again.
+    uint64_t searchGeneration() const { return searchGeneration_; }
     std::string getStringFromFile(const std::string& name) const;
     std::vector<unsigned char> getDataFromFile(const std::string& name) const;
 
@@ -49,12 +53,18 @@ public:
 
 private:
     std::string searchFor(const std::string& name) const;
+    void whereToLookChanged()
+    {
+        foundPaths_.clear();
+        ++searchGeneration_;
+    }
     std::string assetRoot_;
     std::vector<std::string> searchPaths_;
     // Names already found, so that every label and effect does not walk the
     // search paths on disk again. Only hits are kept: a file that was missing
     // (a picture the host has yet to download) is looked for again.
     mutable std::unordered_map<std::string, std::string> foundPaths_;
+    uint64_t searchGeneration_ = 0;
     std::string writablePath_;
 };
 

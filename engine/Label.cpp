@@ -142,7 +142,7 @@ void Label::relayout()
     } else {
         lineHeight_ = face_ ? face_->lineHeight(style_.size) : kFallbackLineHeight * style_.size;
     }
-    lineCodesFresh_ = false;
+    quadsFresh_ = false;
     if (fontFailed_) {
         lines_.clear();
     } else {
@@ -197,20 +197,14 @@ void Label::draw(Renderer& renderer, const Affine& world, uint8_t opacity)
     }
 }
 
-void Label::drawBitmap(Renderer& renderer, const Affine& world, uint8_t opacity)
+void Label::placeGlyphs()
 {
-    Color4B tint{style_.color.r, style_.color.g, style_.color.b, opacity};
-    if (!lineCodesFresh_) {
-        lineCodes_.clear();
-        for (const TextLine& line : lines_)
-            lineCodes_.push_back(utf8Decode(line.text));
-        lineCodesFresh_ = true;
-    }
+    quads_.clear();
     for (size_t i = 0; i < lines_.size(); ++i) {
         Vec2 o = lineOrigin(i);
         float pen = o.x;
         char32_t prev = 0;
-        for (char32_t cp : lineCodes_[i]) {
+        for (char32_t cp : utf8Decode(lines_[i].text)) {
             const BMGlyph* g = bmfont_->glyph(cp);
             char32_t before = std::exchange(prev, cp); // layout kerns against missing glyphs too
             if (!g) continue;
@@ -224,11 +218,21 @@ void Label::drawBitmap(Renderer& renderer, const Affine& world, uint8_t opacity)
                          o.y - static_cast<float>(g->yoffset + g->height) * glyphScale_,
                          static_cast<float>(g->width) * glyphScale_,
                          static_cast<float>(g->height) * glyphScale_);
-                renderer.drawTexture(*pageTextures_[page], src, dst, world, tint);
+                quads_.push_back({page, src, dst});
             }
             pen += static_cast<float>(g->xadvance) * glyphScale_;
         }
     }
+    quadsFresh_ = true;
+    quadsSize_ = getContentSize();
+}
+
+void Label::drawBitmap(Renderer& renderer, const Affine& world, uint8_t opacity)
+{
+    if (!quadsFresh_ || !(quadsSize_ == getContentSize())) placeGlyphs();
+    const Color4B tint{style_.color.r, style_.color.g, style_.color.b, opacity};
+    for (const GlyphQuad& q : quads_)
+        renderer.drawTexture(*pageTextures_[q.page], q.src, q.dst, world, tint);
 }
 
 } // namespace eng

@@ -85,10 +85,18 @@ private:
     float glyphScale_ = 1;           // bitmap pixels per point of style_.size
     const FontFace* face_ = nullptr; // TrueType face (shared, never freed while running)
     std::vector<TextLine> lines_;
-    // The lines' characters for drawing a bitmap font, decoded at the first
-    // frame after a layout (a label is drawn many times between changes).
-    std::vector<std::u32string> lineCodes_;
-    bool lineCodesFresh_ = false;
+    // A bitmap label's glyphs as drawn: which page, from where in it and to
+    // where in content space. Placed at the first frame after a layout (a
+    // label is drawn many times between changes), for the content size
+    // they were placed in.
+    struct GlyphQuad {
+        size_t page;
+        Rect src, dst;
+    };
+    void placeGlyphs();
+    std::vector<GlyphQuad> quads_;
+    bool quadsFresh_ = false;
+    Size quadsSize_;
     float lineHeight_ = 0;
     float textHeight_ = 0;
 };

@@ -441,7 +441,11 @@ TextureCache* TextureCache::getInstance()
 
 RefPtr<Texture> TextureCache::addImage(const std::string& name)
 {
-    if (lastTexture_ && name == lastName_) return RefPtr<Texture>(lastTexture_);
+    if (recent_[0].texture && name == recent_[0].name) return RefPtr<Texture>(recent_[0].texture);
+    if (recent_[1].texture && name == recent_[1].name) {
+        std::swap(recent_[0], recent_[1]);
+        return RefPtr<Texture>(recent_[0].texture);
+    }
     FileUtils* files = FileUtils::getInstance();
     auto resolve = [files](const std::string& n) {
         return files ? files->fullPathForFilename(n) : std::string();
@@ -477,14 +481,15 @@ RefPtr<Texture> TextureCache::addImage(const std::string& name)
 
 const RefPtr<Texture>& TextureCache::remember(const RefPtr<Texture>& texture)
 {
-    lastName_ = texture->name_;
-    lastTexture_ = texture.get();
+    std::swap(recent_[0], recent_[1]);
+    recent_[0].name = texture->name_;
+    recent_[0].texture = texture.get();
     return texture;
 }
 
 void TextureCache::removeUnusedTextures()
 {
-    forgetLast();
+    forgetRecent();
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second->referenceCount() == 1)
             it = textures_.erase(it);
@@ -495,7 +500,7 @@ void TextureCache::removeUnusedTextures()
 
 void TextureCache::removeAllTextures()
 {
-    forgetLast();
+    forgetRecent();
     textures_.clear();
 }
 

@@ -8,6 +8,7 @@
 #include "engine/Ref.h"
 #include "engine/Types.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -66,13 +67,21 @@ private:
         }
     };
     std::unordered_map<std::string, RefPtr<Texture>, NameHash, std::equal_to<>> textures_;
-    // The last picture found, by name: effects make several sprites of one
-    // picture in a row. Never an empty picture that is looked for again;
-    // forgotten whenever a texture leaves the cache.
-    std::string lastName_;
-    Texture* lastTexture_ = nullptr; // held by textures_
+    // The last two pictures found, by name, the latest first: effects make
+    // several sprites of one picture in a row, and every bitmap label asks
+    // for its font's page between them. Never an empty picture that is
+    // looked for again; forgotten whenever a texture leaves the cache.
+    struct Recent {
+        std::string name;
+        Texture* texture = nullptr; // held by textures_
+    };
+    std::array<Recent, 2> recent_;
     const RefPtr<Texture>& remember(const RefPtr<Texture>& texture);
-    void forgetLast() { lastTexture_ = nullptr; }
+    void forgetRecent()
+    {
+        for (Recent& r : recent_)
+            r.texture = nullptr;
+    }
 };
 
 } // namespace eng

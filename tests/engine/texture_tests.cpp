@@ -312,8 +312,16 @@ TEST_F(TextureCacheTest, LoadsOnceByName)
     EXPECT_EQ(ball->getContentSize(), Size(32, 32));
     EXPECT_FALSE(ball->isEmpty());
     EXPECT_EQ(cache_->addImage("ball.png"), ball);
-    EXPECT_EQ(cache_->addImage("star.png")->getContentSize(), Size(35, 35));
+    RefPtr<Texture> star = cache_->addImage("star.png");
+    EXPECT_EQ(star->getContentSize(), Size(35, 35));
     EXPECT_EQ(cache_->size(), 2u);
+    // Asked for in turns, and with a third name between, each stays the one.
+    copy("basn0g08.png", "third.png");
+    for (const char* name : {"ball.png", "star.png", "ball.png", "third.png", "star.png"})
+        EXPECT_EQ(cache_->addImage(name)->getName(), name);
+    EXPECT_EQ(cache_->addImage("ball.png"), ball);
+    EXPECT_EQ(cache_->addImage("star.png"), star);
+    EXPECT_EQ(cache_->size(), 3u);
     EXPECT_TRUE(logLines().empty());
 }
 
@@ -359,6 +367,14 @@ TEST_F(TextureCacheTest, RemovingUnusedKeepsOnlyHeldTextures)
     EXPECT_EQ(cache_->size(), 1u);
     EXPECT_EQ(cache_->addImage("ball.png"), held);
     EXPECT_EQ(held->referenceCount(), 2); // ours and the cache's
+    // The last picture asked for went with the others: asked again, it is loaded anew.
+    RefPtr<Texture> star = cache_->addImage("star.png");
+    EXPECT_EQ(star->getContentSize(), Size(35, 35));
+    EXPECT_EQ(cache_->size(), 2u);
+    EXPECT_EQ(star->referenceCount(), 2);
+    star.reset();
+    cache_->removeUnusedTextures();
+    EXPECT_EQ(cache_->size(), 1u);
 
     cache_->removeAllTextures();
     EXPECT_EQ(cache_->size(), 0u);

@@ -193,6 +193,28 @@ TEST_F(BMFontFiles, ARefusedFontIsNotReadAgainForEveryLabel)
     EXPECT_EQ(logLines().size(), 1u);
 }
 
+// Labels ask for their font by name again and again; when the search paths
+// change, the same name finds the font where it now leads.
+TEST_F(BMFontFiles, ANameFindsTheFontWhereTheSearchPathsLeadNow)
+{
+    for (const char* folder : {"one", "two"}) {
+        std::filesystem::create_directories(dir_ + "/" + folder);
+        std::ofstream(dir_ + "/" + folder + "/f.fnt")
+            << "info face=\"T\" size=10\ncommon lineHeight=" << (folder[0] == 'o' ? 11 : 22)
+            << " base=9\n";
+    }
+    FileUtils::getInstance()->setSearchPaths({dir_ + "/one"});
+    for (int ask = 0; ask < 2; ++ask)
+        EXPECT_FLOAT_EQ(Label::createWithBMFont("f.fnt", "A")->lineHeight(), 11);
+    FileUtils::getInstance()->setSearchPaths({dir_ + "/two"});
+    EXPECT_FLOAT_EQ(Label::createWithBMFont("f.fnt", "A")->lineHeight(), 22);
+    FileUtils::getInstance()->addSearchPath(dir_ + "/one");
+    EXPECT_FLOAT_EQ(Label::createWithBMFont("f.fnt", "A")->lineHeight(), 22);
+    FileUtils::getInstance()->setSearchPaths({dir_ + "/one"});
+    EXPECT_FLOAT_EQ(Label::createWithBMFont("f.fnt", "A")->lineHeight(), 11);
+    EXPECT_TRUE(logLines().empty());
+}
+
 TEST_F(BMFontFiles, MissingFontIsOneLogLineAndAnEmptyLabel)
 {
     RefPtr<Label> label = Label::createWithBMFont("fonts/none.fnt", "Hi");
@@ -339,6 +361,19 @@ TEST_F(BMFontFiles, GlyphsAreDrawnFromThePagePictureAtTheirOffsets)
     EXPECT_EQ(calls[1].src, Rect(10, 2, 6, 9));
     EXPECT_EQ(calls[1].dst, Rect(7 - 2 - 1, 12 - 1 - 9, 6, 9));
     EXPECT_EQ(calls[1].tint, (Color4B{10, 20, 30, 255}));
+
+    // Drawn again after a change: the glyphs follow the new text, colour and box.
+    label->setString("B");
+    label->setColor(Color3B{1, 2, 3});
+    calls = drawn(label.get());
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].src, Rect(10, 2, 6, 9));
+    EXPECT_EQ(calls[0].dst, Rect(-1, 12 - 1 - 9, 6, 9));
+    EXPECT_EQ(calls[0].tint, (Color4B{1, 2, 3, 255}));
+    label->setContentSize(Size(28, 12)); // a wider box: the centred line moves in by half
+    calls = drawn(label.get());
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].dst, Rect(10 - 1, 12 - 1 - 9, 6, 9));
 
     // A text label given the bitmap font draws it at the point size.
     RefPtr<Label> big = Label::createWithTTF("AB", "tiny.fnt", 20);
