@@ -172,7 +172,7 @@ template <class L> std::vector<RefPtr<L>> EventDispatcher::ordered(bool visibleO
         bool bound;
         long priority; // fixed listeners
         unsigned added;
-        DrawKey key;   // scene-graph listeners: later drawn goes first
+        DrawKey key; // scene-graph listeners: later drawn goes first
     };
     std::vector<Item> items;
     for (const Entry& e : listeners_) {

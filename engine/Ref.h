@@ -11,6 +11,8 @@
 //    it so that they never call into a freed object.
 #pragma once
 
+#include "engine/SmallObjects.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,8 +31,11 @@ public:
 
     // Shared objects are many and mostly short-lived (actions, effect
     // sprites): their memory comes from the small-object pool.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block, std::size_t size) noexcept;
+    static void* operator new(std::size_t size) { return smallObjects::allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept
+    {
+        smallObjects::release(block, size);
+    }
 
     // Shared liveness flag for weak observers; created on first use.
     const std::shared_ptr<bool>& aliveFlag() const;
