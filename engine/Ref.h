@@ -42,6 +42,7 @@ public:
 
 private:
     template <class T> friend class RefPtr;
+    friend class Scheduler;
     void retain() { ++refs_; }
     void release()
     {
@@ -49,6 +50,11 @@ private:
     }
 
     int refs_ = 0;
+    // Kept by the scheduler (in what would be padding): how many timers
+    // and per-frame updates name this object, and in how many schedulers'
+    // paused lists it stands, so that an object with none costs no search.
+    uint16_t timersHeld_ = 0;
+    uint8_t pausedIn_ = 0;
     mutable std::shared_ptr<bool> alive_;
 };
 
