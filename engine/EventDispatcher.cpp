@@ -59,7 +59,8 @@ Scene* runningScene()
 
 bool inTransition()
 {
-    return dynamic_cast<TransitionScene*>(runningScene()) != nullptr;
+    Scene* scene = runningScene();
+    return scene && scene->asTransition();
 }
 
 // Keeps a dispatch depth up for the scope of one dispatch.
