@@ -84,7 +84,10 @@ public:
     const std::string& getName() const { return name_; }
 
     // Transform from this node's space to the parent's, and to the world.
-    Affine nodeToParentTransform() const;
+    const Affine& nodeToParentTransform() const
+    {
+        return transformDirty_ ? updateToParent() : cachedToParent_;
+    }
     Affine nodeToWorldTransform() const;
     Vec2 convertToNodeSpace(Vec2 world) const;
     Vec2 convertToWorldSpace(Vec2 local) const;
@@ -172,9 +175,11 @@ public:
 protected:
     Node();
     void markTransformDirty() { transformDirty_ = true; }
+    const Affine& updateToParent() const;
 
 private:
     friend class ActionManager;
+    friend class EventDispatcher;
     // This node's running actions in the order they started, kept by the
     // action manager (linked through the actions themselves), and whether
     // it paused them.
@@ -198,6 +203,10 @@ private:
     bool visible_ = true;
     bool ignoreAnchor_ = false;
     bool running_ = false;
+    // Set once a listener is bound to this node (and never cleared): the
+    // many nodes without one enter, leave and go without a search of the
+    // dispatcher's listeners.
+    bool listened_ = false;
     bool transitionFinished_ = false; // onEnterTransitionDidFinish seen since onEnter
     int localZ_ = 0;
     unsigned arrival_ = 0; // tie-break for equal z
