@@ -441,10 +441,10 @@ TextureCache* TextureCache::getInstance()
 
 RefPtr<Texture> TextureCache::addImage(const std::string& name)
 {
-    if (recent_[0].texture && name == recent_[0].name) return RefPtr<Texture>(recent_[0].texture);
-    if (recent_[1].texture && name == recent_[1].name) {
+    if (recent_[0] && name == recent_[0]->name_) return RefPtr<Texture>(recent_[0]);
+    if (recent_[1] && name == recent_[1]->name_) {
         std::swap(recent_[0], recent_[1]);
-        return RefPtr<Texture>(recent_[0].texture);
+        return RefPtr<Texture>(recent_[0]);
     }
     FileUtils* files = FileUtils::getInstance();
     auto resolve = [files](const std::string& n) {
@@ -481,9 +481,8 @@ RefPtr<Texture> TextureCache::addImage(const std::string& name)
 
 const RefPtr<Texture>& TextureCache::remember(const RefPtr<Texture>& texture)
 {
-    std::swap(recent_[0], recent_[1]);
-    recent_[0].name = texture->name_;
-    recent_[0].texture = texture.get();
+    recent_[1] = recent_[0];
+    recent_[0] = texture.get();
     return texture;
 }
 

@@ -71,17 +71,9 @@ private:
     // several sprites of one picture in a row, and every bitmap label asks
     // for its font's page between them. Never an empty picture that is
     // looked for again; forgotten whenever a texture leaves the cache.
-    struct Recent {
-        std::string name;
-        Texture* texture = nullptr; // held by textures_
-    };
-    std::array<Recent, 2> recent_;
+    std::array<Texture*, 2> recent_{}; // held by textures_, compared by their names
     const RefPtr<Texture>& remember(const RefPtr<Texture>& texture);
-    void forgetRecent()
-    {
-        for (Recent& r : recent_)
-            r.texture = nullptr;
-    }
+    void forgetRecent() { recent_.fill(nullptr); }
 };
 
 } // namespace eng
