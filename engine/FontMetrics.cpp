@@ -384,11 +384,6 @@ void wrapParagraph(const std::u32string& para, float maxWidth, const AdvanceFn& 
 
 } // namespace
 
-namespace {
-
-// One line of plain ASCII with no line break in it: it decodes to itself,
-// so it is measured as it stands. Most labels (scores, counts, captions)
-// are such a line.
 bool isPlainLine(const std::string& text)
 {
     for (char c : text) {
@@ -398,6 +393,9 @@ bool isPlainLine(const std::string& text)
     return true;
 }
 
+namespace {
+
+// Most labels (scores, counts, captions) are a plain line.
 float measurePlainLine(const std::string& text, const AdvanceFn& advance)
 {
     float w = 0;

@@ -95,6 +95,10 @@ using AdvanceFn = std::function<float(char32_t previous, char32_t cp)>;
 
 float measureLine(const std::u32string& text, const AdvanceFn& advance);
 
+// True for one line of plain ASCII with no line break in it: such text
+// decodes to itself, so it can be measured byte by byte as it stands.
+bool isPlainLine(const std::string& text);
+
 // Breaks text into lines at '\n' and, when maxWidth > 0, between words so
 // that no line is wider than maxWidth; a word wider than that is cut
 // between characters. Spaces at a wrap point are dropped. Empty text gives
