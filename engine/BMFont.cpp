@@ -339,9 +339,10 @@ private:
 // form (tabs, other keys, another order, a value that is not a number)
 // returns false and goes through Line, which also words any error.
 template <size_t N>
-bool readUsualLine(std::string_view line, std::string_view tag,
-                   const std::array<std::string_view, N>& keys, std::array<int, N>& values)
+bool readUsualLine(std::string_view line, std::string_view tag, const KeyList& keys,
+                   std::array<int, N>& values)
 {
+    if (keys.size() != N) return false;
     const char* p = line.data();
     const char* const end = p + line.size();
     auto take = [&](std::string_view word) {
@@ -352,7 +353,8 @@ bool readUsualLine(std::string_view line, std::string_view tag,
     };
     if (!take(tag)) return false;
     for (size_t k = 0; k < N; ++k) {
-        if (p == end || *p++ != ' ' || !take(keys[k]) || p == end || *p++ != '=') return false;
+        if (p == end || *p++ != ' ' || !take(keys.begin()[k]) || p == end || *p++ != '=')
+            return false;
         // What parseInt accepts, read in the same pass that finds the
         // value's end: a sign, digits, a fraction that is dropped.
         bool negative = false;
@@ -376,10 +378,6 @@ bool readUsualLine(std::string_view line, std::string_view tag,
         ++p;
     return p == end;
 }
-
-constexpr std::array<std::string_view, 10> kUsualCharKeys = {
-    "id", "x", "y", "width", "height", "xoffset", "yoffset", "xadvance", "page", "chnl"};
-constexpr std::array<std::string_view, 3> kUsualKerningKeys = {"first", "second", "amount"};
 
 uint64_t pairKey(char32_t a, char32_t b)
 {
@@ -416,18 +414,20 @@ RefPtr<BMFont> BMFont::parse(const std::string& text, std::string* errorOut)
             // Glyphs and kerning pairs in their usual form, once the header
             // is read; one that breaks a rule is read again below to say why.
             std::array<int, 10> g{};
-            if (readUsualLine(lineText, "char", kUsualCharKeys, g) && g[0] >= 0 && g[1] >= 0 &&
-                g[2] >= 0 && g[3] >= 0 && g[4] >= 0 && g[8] >= 0 &&
-                (static_cast<size_t>(g[8]) < pageSeen.size() || g[3] == 0 || g[4] == 0) &&
-                font->indexGlyph(static_cast<char32_t>(g[0]), font->glyphs_.size())) {
-                font->glyphs_.push_back(
-                    {g[0], g[1], g[2], g[3], g[4], g[5], g[6], g[7], g[8], g[9]});
+            if (readUsualLine(lineText, "char", kCharKeys, g) && g[kCharId] >= 0 && g[kX] >= 0 &&
+                g[kY] >= 0 && g[kWidth] >= 0 && g[kHeight] >= 0 && g[kCharPage] >= 0 &&
+                (static_cast<size_t>(g[kCharPage]) < pageSeen.size() || g[kWidth] == 0 ||
+                 g[kHeight] == 0) &&
+                font->indexGlyph(static_cast<char32_t>(g[kCharId]), font->glyphs_.size())) {
+                font->glyphs_.push_back({g[kCharId], g[kX], g[kY], g[kWidth], g[kHeight],
+                                         g[kXOffset], g[kYOffset], g[kXAdvance], g[kCharPage],
+                                         g[kChnl]});
                 continue;
             }
             std::array<int, 3> k{};
-            if (readUsualLine(lineText, "kerning", kUsualKerningKeys, k) && k[0] >= 0 &&
-                k[1] >= 0) {
-                font->kernings_.push_back({k[0], k[1], k[2]});
+            if (readUsualLine(lineText, "kerning", kKerningKeys, k) && k[kFirst] >= 0 &&
+                k[kSecond] >= 0) {
+                font->kernings_.push_back({k[kFirst], k[kSecond], k[kAmount]});
                 continue;
             }
         }
