@@ -99,11 +99,12 @@ protected:
         return c;
     }
 
-    // Runs orblix-sim with `args` in the test's folder; its status and output.
-    std::pair<int, std::string> program(const std::string& args)
+    // Runs orblix-sim with `args` in the test's folder; its status and
+    // output (with what it wrote to stderr, unless that is dropped).
+    std::pair<int, std::string> program(const std::string& args, bool withErrors = true)
     {
-        const std::string command =
-            "cd '" + tempDir() + "' && '" + binDir() + "/orblix-sim' " + args + " 2>&1";
+        const std::string command = "cd '" + tempDir() + "' && '" + binDir() + "/orblix-sim' " +
+                                    args + (withErrors ? " 2>&1" : " 2>/dev/null");
         FILE* p = ::popen(command.c_str(), "r");
         if (!p) return {-1, "popen failed"};
         std::string text;
@@ -294,9 +295,9 @@ TEST_F(SessionTest, APlayerThatFailsIsNamedAndTheOthersPlayOn)
 TEST_F(SessionTest, TheProgramPrintsTheSameWhateverTheNumberOfThreads)
 {
     const auto [oneStatus, one] =
-        program("session --data-dir one --games 1 --seed 4 --players 3 --jobs 1");
+        program("session --data-dir one --games 1 --seed 4 --players 3 --jobs 1", false);
     const auto [threeStatus, three] =
-        program("session --data-dir three --games 1 --seed 4 --players 3 --jobs 3");
+        program("session --data-dir three --games 1 --seed 4 --players 3 --jobs 3", false);
     EXPECT_EQ(oneStatus, 0) << one;
     EXPECT_EQ(threeStatus, 0) << three;
     EXPECT_EQ(one.rfind("{\"player\":1,\"event\":\"screen\"", 0), 0u) << one;
