@@ -11,38 +11,45 @@
 namespace eng {
 namespace {
 
-// The draw positions of the nodes that listeners are bound to: the tree is
-// walked in the order it is drawn (hidden parts too, when asked: keys
-// reach hidden layers), every node counted, and the position kept for the
-// nodes asked about (`nodes`, sorted; `positions` beside them, kNotShown
-// for those not met).
-constexpr unsigned kNotShown = ~0u;
+// Where a node is drawn, as a key that compares like draw order: for each
+// step down from the scene, the child's slot in its parent's drawing (the
+// children with a negative z first, then the parent itself, then the
+// rest), and last the node's own slot among its children. So a parent
+// drawn before a child sorts first, and siblings sort by their order. Only
+// the nodes that listeners are bound to get keys: the tree is never walked
+// whole. False when the node is not in `scene`'s tree, or hidden (itself
+// or above) when only shown nodes count.
+using DrawKey = std::vector<uint32_t>;
 
-struct DrawPositions {
-    std::vector<const Node*> nodes;
-    std::vector<unsigned> positions;
-    unsigned next = 0;
+uint32_t ownSlot(const Node* node)
+{
+    const auto& children = node->getChildren();
+    uint32_t k = 0;
+    while (k < children.size() && children[k]->getLocalZOrder() < 0)
+        ++k;
+    return k;
+}
 
-    void walk(Node* node, bool visibleOnly)
-    {
-        if (visibleOnly && !node->isVisible()) return;
-        const auto& children = node->getChildren();
-        size_t i = 0;
-        for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
-            walk(children[i].get(), visibleOnly);
-        auto it = std::lower_bound(nodes.begin(), nodes.end(), node);
-        if (it != nodes.end() && *it == node) positions[size_t(it - nodes.begin())] = next;
-        ++next;
-        for (; i < children.size(); ++i)
-            walk(children[i].get(), visibleOnly);
+bool drawKey(const Node* node, const Scene* scene, bool visibleOnly, DrawKey& key)
+{
+    key.clear();
+    key.push_back(ownSlot(node));
+    for (const Node* n = node; n != scene; n = n->getParent()) {
+        if (visibleOnly && !n->isVisible()) return false;
+        const Node* parent = n->getParent();
+        if (!parent) return false; // not under the scene
+        const auto& siblings = parent->getChildren();
+        size_t i = siblings.size();
+        while (i-- > 0 && siblings[i].get() != n) {
+        }
+        if (i == SIZE_MAX) return false; // being detached
+        const uint32_t split = ownSlot(parent);
+        key.push_back(i < split ? static_cast<uint32_t>(i) : static_cast<uint32_t>(i) + 1);
     }
-
-    unsigned of(const Node* node) const
-    {
-        auto it = std::lower_bound(nodes.begin(), nodes.end(), node);
-        return it != nodes.end() && *it == node ? positions[size_t(it - nodes.begin())] : kNotShown;
-    }
-};
+    if (visibleOnly && !scene->isVisible()) return false;
+    std::reverse(key.begin(), key.end());
+    return true;
+}
 
 Scene* runningScene()
 {
@@ -159,35 +166,31 @@ bool EventDispatcher::mayReceive(const EventListener* l, bool needsVisible)
 
 template <class L> std::vector<RefPtr<L>> EventDispatcher::ordered(bool visibleOnly) const
 {
-    DrawPositions order;
-    for (const Entry& e : listeners_)
-        if (e.listener->boundToNode_ && e.listener->node_) order.nodes.push_back(e.listener->node_);
-    std::sort(order.nodes.begin(), order.nodes.end());
-    order.nodes.erase(std::unique(order.nodes.begin(), order.nodes.end()), order.nodes.end());
-    order.positions.assign(order.nodes.size(), kNotShown);
-    if (Scene* scene = runningScene(); scene && !inTransition()) order.walk(scene, visibleOnly);
-
+    Scene* scene = inTransition() ? nullptr : runningScene();
     struct Item {
         L* listener;
         bool bound;
-        long rank; // scene graph: draw position (higher first); fixed: priority
+        long priority; // fixed listeners
         unsigned added;
+        DrawKey key; // scene-graph listeners: later drawn goes first
     };
     std::vector<Item> items;
     for (const Entry& e : listeners_) {
         auto* l = dynamic_cast<L*>(e.listener.get());
         if (!l || l->removed_ || l->paused_) continue;
         if (l->boundToNode_) {
-            const unsigned position = l->node_ ? order.of(l->node_) : kNotShown;
-            if (position == kNotShown) continue; // not in the shown tree
-            items.push_back({l, true, static_cast<long>(position), e.order});
+            DrawKey key;
+            if (!scene || !l->node_ || !drawKey(l->node_, scene, visibleOnly, key))
+                continue; // not in the shown tree
+            items.push_back({l, true, 0, e.order, std::move(key)});
         } else {
-            items.push_back({l, false, l->fixedPriority_, e.order});
+            items.push_back({l, false, l->fixedPriority_, e.order, {}});
         }
     }
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.bound != b.bound) return a.bound;
-        if (a.rank != b.rank) return a.bound ? a.rank > b.rank : a.rank < b.rank;
+        if (a.bound ? a.key != b.key : a.priority != b.priority)
+            return a.bound ? a.key > b.key : a.priority < b.priority;
         return a.added < b.added;
     });
     std::vector<RefPtr<L>> out;

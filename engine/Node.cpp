@@ -112,9 +112,8 @@ void Node::setLocalZOrder(int z)
         localZ_ = z;
 }
 
-Affine Node::nodeToParentTransform() const
+const Affine& Node::updateToParent() const
 {
-    if (!transformDirty_) return cachedToParent_;
     // parent = position + R * S * (p - anchorInPoints); clockwise rotation.
     const float ax = ignoreAnchor_ ? 0 : anchor_.x * contentSize_.width;
     const float ay = ignoreAnchor_ ? 0 : anchor_.y * contentSize_.height;
@@ -132,7 +131,7 @@ Affine Node::nodeToParentTransform() const
     m.ty = position_.y - (m.b * ax + m.d * ay);
     cachedToParent_ = m;
     transformDirty_ = false;
-    return m;
+    return cachedToParent_;
 }
 
 Affine Node::nodeToWorldTransform() const

@@ -84,7 +84,10 @@ public:
     const std::string& getName() const { return name_; }
 
     // Transform from this node's space to the parent's, and to the world.
-    Affine nodeToParentTransform() const;
+    const Affine& nodeToParentTransform() const
+    {
+        return transformDirty_ ? updateToParent() : cachedToParent_;
+    }
     Affine nodeToWorldTransform() const;
     Vec2 convertToNodeSpace(Vec2 world) const;
     Vec2 convertToWorldSpace(Vec2 local) const;
@@ -172,6 +175,7 @@ public:
 protected:
     Node();
     void markTransformDirty() { transformDirty_ = true; }
+    const Affine& updateToParent() const;
 
 private:
     friend class ActionManager;

@@ -1,18 +1,6 @@
 #include "engine/Ref.h"
 
-#include "engine/SmallObjects.h"
-
 namespace eng {
-
-void* Ref::operator new(std::size_t size)
-{
-    return smallObjects::allocate(size);
-}
-
-void Ref::operator delete(void* block, std::size_t size) noexcept
-{
-    smallObjects::release(block, size);
-}
 
 Ref::~Ref()
 {

@@ -11,6 +11,8 @@
 //    it so that they never call into a freed object.
 #pragma once
 
+#include "engine/SmallObjects.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,14 +31,18 @@ public:
 
     // Shared objects are many and mostly short-lived (actions, effect
     // sprites): their memory comes from the small-object pool.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block, std::size_t size) noexcept;
+    static void* operator new(std::size_t size) { return smallObjects::allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept
+    {
+        smallObjects::release(block, size);
+    }
 
     // Shared liveness flag for weak observers; created on first use.
     const std::shared_ptr<bool>& aliveFlag() const;
 
 private:
     template <class T> friend class RefPtr;
+    friend class Scheduler;
     void retain() { ++refs_; }
     void release()
     {
@@ -44,6 +50,11 @@ private:
     }
 
     int refs_ = 0;
+    // Kept by the scheduler (in what would be padding): how many timers
+    // and per-frame updates name this object, and in how many schedulers'
+    // paused lists it stands, so that an object with none costs no search.
+    uint16_t timersHeld_ = 0;
+    uint8_t pausedIn_ = 0;
     mutable std::shared_ptr<bool> alive_;
 };
 

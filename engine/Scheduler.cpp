@@ -48,7 +48,35 @@ RefPtr<Ref> guard(Ref* target)
     return (target && target->referenceCount() > 0) ? RefPtr<Ref>(target) : RefPtr<Ref>();
 }
 
+constexpr uint16_t kManyTimers = UINT16_MAX; // a count that reached this stays
+
 } // namespace
+
+void Scheduler::countTimer(Ref* target)
+{
+    if (target && target->timersHeld_ != kManyTimers) ++target->timersHeld_;
+}
+
+// An entry leaves: its target (when it still lives) holds one fewer.
+void Scheduler::uncount(Ref* target, const std::shared_ptr<bool>& alive)
+{
+    if (!target || (alive && !*alive)) return;
+    if (target->timersHeld_ != kManyTimers && target->timersHeld_ > 0) --target->timersHeld_;
+}
+
+bool Scheduler::holdsNone(const Ref* target)
+{
+    return target && target->timersHeld_ == 0;
+}
+
+void Scheduler::unpause(Ref* target)
+{
+    if (!target || target->pausedIn_ == 0) return;
+    const auto it = std::find(pausedTargets_.begin(), pausedTargets_.end(), target);
+    if (it == pausedTargets_.end()) return;
+    pausedTargets_.erase(it);
+    --target->pausedIn_;
+}
 
 Scheduler::Scheduler() = default;
 Scheduler::~Scheduler() = default;
@@ -81,6 +109,7 @@ void Scheduler::schedule(Ref* target, const std::string& key, std::function<void
     t->inDelay = delay > 0;
     t->paused = paused || isTargetPaused(target);
     timers_.push_back(std::move(t));
+    countTimer(target);
 }
 
 void Scheduler::scheduleOnce(Ref* target, const std::string& key, std::function<void(float)> fn,
@@ -100,11 +129,12 @@ void Scheduler::unschedule(Ref* target, const std::string& key)
 
 void Scheduler::unscheduleAll(Ref* target)
 {
+    unpause(target);
+    if (holdsNone(target)) return;
     for (auto& t : timers_)
         if (t->target == target) t->removed = true, dirty_ = true;
     for (auto& u : updates_)
         if (u->target == target) u->removed = true, dirty_ = true;
-    std::erase(pausedTargets_, target);
     compact();
 }
 
@@ -123,10 +153,12 @@ void Scheduler::scheduleUpdate(Ref* target, std::function<void(float)> fn, bool 
     u->fn = std::move(fn);
     u->paused = paused || isTargetPaused(target);
     updates_.push_back(std::move(u));
+    countTimer(target);
 }
 
 void Scheduler::unscheduleUpdate(Ref* target)
 {
+    if (holdsNone(target)) return;
     for (auto& u : updates_)
         if (u->target == target) u->removed = true, dirty_ = true;
     compact();
@@ -134,7 +166,11 @@ void Scheduler::unscheduleUpdate(Ref* target)
 
 void Scheduler::pauseTarget(Ref* target)
 {
-    if (!isTargetPaused(target)) pausedTargets_.push_back(target);
+    if (!isTargetPaused(target)) {
+        pausedTargets_.push_back(target);
+        if (target && target->pausedIn_ != UINT8_MAX) ++target->pausedIn_;
+    }
+    if (holdsNone(target)) return;
     for (auto& t : timers_)
         if (t->target == target) t->paused = true;
     for (auto& u : updates_)
@@ -143,7 +179,8 @@ void Scheduler::pauseTarget(Ref* target)
 
 void Scheduler::resumeTarget(Ref* target)
 {
-    std::erase(pausedTargets_, target);
+    unpause(target);
+    if (holdsNone(target)) return;
     for (auto& t : timers_)
         if (t->target == target) t->paused = false;
     for (auto& u : updates_)
@@ -152,6 +189,7 @@ void Scheduler::resumeTarget(Ref* target)
 
 bool Scheduler::isTargetPaused(Ref* target) const
 {
+    if (target && target->pausedIn_ == 0) return false;
     return std::find(pausedTargets_.begin(), pausedTargets_.end(), target) != pausedTargets_.end();
 }
 
@@ -215,8 +253,16 @@ void Scheduler::update(float dt)
 void Scheduler::compact()
 {
     if (updating_ > 0 || !dirty_) return;
-    std::erase_if(timers_, [](const auto& t) { return !t->live(); });
-    std::erase_if(updates_, [](const auto& u) { return !u->live(); });
+    std::erase_if(timers_, [](const auto& t) {
+        if (t->live()) return false;
+        uncount(t->target, t->alive);
+        return true;
+    });
+    std::erase_if(updates_, [](const auto& u) {
+        if (u->live()) return false;
+        uncount(u->target, u->alive);
+        return true;
+    });
     dirty_ = false;
 }
 

@@ -70,6 +70,10 @@ private:
     struct UpdateEntry;
     Timer* findTimer(Ref* target, const std::string& key) const;
     void fire(Timer& t, float dt);
+    static void countTimer(Ref* target);
+    static void uncount(Ref* target, const std::shared_ptr<bool>& alive);
+    static bool holdsNone(const Ref* target);
+    void unpause(Ref* target);
     void compact();
 
     std::vector<std::unique_ptr<Timer>> timers_;

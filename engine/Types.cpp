@@ -5,13 +5,6 @@
 
 namespace eng {
 
-Affine Affine::concat(const Affine& inner) const
-{
-    return {a * inner.a + c * inner.b,        b * inner.a + d * inner.b,
-            a * inner.c + c * inner.d,        b * inner.c + d * inner.d,
-            a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
-}
-
 Affine Affine::inverse() const
 {
     const float det = a * d - b * c;

@@ -65,7 +65,12 @@ struct Affine {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     // this after `inner`: apply(inner.apply(p)).
-    Affine concat(const Affine& inner) const;
+    Affine concat(const Affine& inner) const
+    {
+        return {a * inner.a + c * inner.b,        b * inner.a + d * inner.b,
+                a * inner.c + c * inner.d,        b * inner.c + d * inner.d,
+                a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
+    }
     // A singular transform (a scale of 0) has no inverse: the result maps
     // every point to NaN, which no box contains, so a node shrunk to nothing
     // is never hit by a touch.

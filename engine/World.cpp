@@ -19,8 +19,9 @@
 #include <system_error>
 
 namespace eng {
+constinit thread_local World* World::tCurrent_ = nullptr;
+
 namespace {
-thread_local World* gCurrent = nullptr;
 std::atomic<RunStateMaker> gRunStateMaker{nullptr};
 std::atomic<uint64_t> gLastSerial{0};
 
@@ -47,10 +48,10 @@ std::unique_ptr<KeyValueStore> openStore(const WorldOptions& options,
 } // namespace
 
 World::World(const WorldOptions& options)
-    : options_(options), serial_(++gLastSerial), previous_(gCurrent)
+    : options_(options), serial_(++gLastSerial), previous_(tCurrent_)
 {
     // Current from the start: services built below may ask for the world.
-    gCurrent = this;
+    tCurrent_ = this;
     audioBackend_ = std::make_unique<SilentAudioBackend>();
     random_ = options.seed ? makeSeededRandom(options.seed) : makeSystemRandom();
     store_ = openStore(options, folderLock_);
@@ -71,8 +72,8 @@ World::~World()
 {
     // Scenes first, while the services their nodes unregister from still
     // exist; then the services in the reverse order of their making.
-    World* self = gCurrent;
-    gCurrent = this;
+    World* self = tCurrent_;
+    tCurrent_ = this;
     director_.reset();
     runState_.reset();
     actions_.reset();
@@ -86,12 +87,7 @@ World::~World()
     folderLock_.reset(); // only once the store is closed
     random_.reset();
     audioBackend_.reset();
-    gCurrent = (self == this) ? previous_ : self;
-}
-
-World* World::current()
-{
-    return gCurrent;
+    tCurrent_ = (self == this) ? previous_ : self;
 }
 
 void setRunStateMaker(RunStateMaker maker)

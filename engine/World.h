@@ -53,7 +53,8 @@ public:
     World& operator=(const World&) = delete;
 
     // This thread's current world (the most recently built one still alive).
-    static World* current();
+    // Asked for by every node, action and timer call: read inline.
+    static World* current() { return tCurrent_; }
 
     Director& director() { return *director_; }
     const Director& director() const { return *director_; }
@@ -81,6 +82,7 @@ public:
     uint64_t serial() const { return serial_; }
 
 private:
+    static constinit thread_local World* tCurrent_;
     WorldOptions options_;
     uint64_t serial_;
     std::function<void(uint32_t)> randomObserver_;

@@ -200,6 +200,39 @@ TEST_F(SchedulerTest, PausedTargetsStandStillAndResumeWhereTheyWere)
     EXPECT_EQ(fired, 401);
 }
 
+// The bookkeeping that spares targets without timers a search: a target
+// whose timers all went, paused, keeps the pause for timers made later;
+// a pause in one scheduler is not one in another.
+TEST_F(SchedulerTest, PauseOutlivesATargetsTimersAndBelongsToOneScheduler)
+{
+    int fired = 0;
+    s.schedule(
+        target.get(), "t", [&](float) { ++fired; }, 0.1f);
+    s.unscheduleAll(target.get());
+    EXPECT_EQ(s.timerCount(), 0u);
+    s.pauseTarget(target.get());
+    s.scheduleUpdate(target.get(), [&](float) { fired += 10; });
+    s.schedule(
+        target.get(), "u", [&](float) { fired += 100; }, 0.1f);
+    s.update(1);
+    EXPECT_EQ(fired, 0);
+
+    Scheduler other;
+    EXPECT_FALSE(other.isTargetPaused(target.get()));
+    other.pauseTarget(target.get());
+    s.resumeTarget(target.get());
+    EXPECT_TRUE(other.isTargetPaused(target.get()));
+    EXPECT_FALSE(s.isTargetPaused(target.get()));
+    s.update(0.1f);
+    EXPECT_EQ(fired, 110);
+    s.unscheduleUpdate(target.get());
+    s.unscheduleAll(target.get());
+    s.update(1);
+    EXPECT_EQ(fired, 110);
+    other.unscheduleAll(target.get());
+    EXPECT_FALSE(other.isTargetPaused(target.get()));
+}
+
 TEST_F(SchedulerTest, PerFrameUpdatesRunBeforeTimersInOrderOfRegistration)
 {
     std::vector<std::string> log;
