@@ -122,7 +122,7 @@ bool runQuietly(std::vector<std::string> words)
 }
 
 // The same games, each one `orblix-sim play` started, run and waited for:
-// what a script that plays game by game sees.
+// what a script that plays game by game sees. draw:1 passes --draw.
 void BM_HintBotSpreadProgram(benchmark::State& state)
 {
     const std::string program = simProgram();
@@ -130,16 +130,19 @@ void BM_HintBotSpreadProgram(benchmark::State& state)
         state.SkipWithError("orblix-sim is not beside the benchmarks");
         return;
     }
+    const bool draw = state.range(0) != 0;
     // The games are the same in the program; their moves are counted here.
     std::vector<int64_t> movesPerGame;
     for (size_t g = 0; g < std::size(kSpread); ++g)
-        movesPerGame.push_back(movesOf(sim::playGame(spreadGame(g, false))));
+        movesPerGame.push_back(movesOf(sim::playGame(spreadGame(g, draw))));
     size_t game = 0;
     int64_t moves = 0;
     for (auto _ : state) {
-        const sim::GameConfig config = spreadGame(game % std::size(kSpread), false);
-        if (!runQuietly(
-                {program, "play", "--level", std::to_string(config.level), "--seed", "1"})) {
+        const sim::GameConfig config = spreadGame(game % std::size(kSpread), draw);
+        std::vector<std::string> words = {program,  "play", "--level", std::to_string(config.level),
+                                          "--seed", "1"};
+        if (draw) words.push_back("--draw");
+        if (!runQuietly(std::move(words))) {
             state.SkipWithError("orblix-sim play failed");
             break;
         }
@@ -149,7 +152,12 @@ void BM_HintBotSpreadProgram(benchmark::State& state)
     state.counters["moves/s"] =
         benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_HintBotSpreadProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HintBotSpreadProgram)
+    ->ArgNames({"draw"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Starting a program that does nothing: /bin/true (program:0) and
 // `orblix-sim --help` (program:1), whose difference is the simulator's

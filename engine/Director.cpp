@@ -129,7 +129,8 @@ void Director::enterScene(const RefPtr<Scene>& scene, Scene* outgoing, bool keep
 
 void Director::apply(const Pending& p)
 {
-    if (dynamic_cast<TransitionScene*>(getRunningScene())) completeTransition();
+    if (Scene* running = getRunningScene(); running && running->asTransition())
+        completeTransition();
     switch (p.op) {
     case Op::Run:
     case Op::Replace: {
@@ -168,7 +169,7 @@ void Director::apply(const Pending& p)
 
 void Director::completeTransition()
 {
-    auto* t = dynamic_cast<TransitionScene*>(getRunningScene());
+    TransitionScene* t = getRunningScene() ? getRunningScene()->asTransition() : nullptr;
     if (!t) return;
     RefPtr<Scene> keep = stack_.back();
     t->finish();
@@ -213,14 +214,16 @@ void Director::mainLoop(float dt)
     world->scheduler().update(dt);
     actions.update(dt);
     actions.endFrame();
-    if (auto* t = dynamic_cast<TransitionScene*>(getRunningScene()); t && t->advance(dt))
+    if (TransitionScene* t = getRunningScene() ? getRunningScene()->asTransition() : nullptr;
+        t && t->advance(dt))
         completeTransition();
 }
 
 float Director::timeToNextEvent() const
 {
     if (!pending_.empty()) return 0;
-    if (auto* t = dynamic_cast<TransitionScene*>(getRunningScene())) return t->remaining();
+    if (TransitionScene* t = getRunningScene() ? getRunningScene()->asTransition() : nullptr)
+        return t->remaining();
     return std::numeric_limits<float>::infinity();
 }
 

@@ -59,7 +59,8 @@ Scene* runningScene()
 
 bool inTransition()
 {
-    return dynamic_cast<TransitionScene*>(runningScene()) != nullptr;
+    Scene* scene = runningScene();
+    return scene && scene->asTransition();
 }
 
 // Keeps a dispatch depth up for the scope of one dispatch.
@@ -82,6 +83,7 @@ void EventDispatcher::addListenerWithSceneGraphPriority(const RefPtr<EventListen
         }
     }
     listener->node_ = node;
+    node->listened_ = true;
     listener->boundToNode_ = true;
     listener->removed_ = false;
     listener->paused_ = false;
@@ -119,6 +121,7 @@ void EventDispatcher::removeListener(EventListener* listener)
 
 void EventDispatcher::removeListenersForNode(Node* node)
 {
+    if (!node->listened_) return;
     for (Entry& e : listeners_) {
         if (e.listener->boundToNode_ && e.listener->node_ == node) {
             e.listener->removed_ = true;
@@ -131,12 +134,14 @@ void EventDispatcher::removeListenersForNode(Node* node)
 
 void EventDispatcher::pauseListenersForNode(Node* node)
 {
+    if (!node->listened_) return;
     for (Entry& e : listeners_)
         if (e.listener->node_ == node) e.listener->paused_ = true;
 }
 
 void EventDispatcher::resumeListenersForNode(Node* node)
 {
+    if (!node->listened_) return;
     for (Entry& e : listeners_)
         if (e.listener->node_ == node) e.listener->paused_ = false;
 }

@@ -179,6 +179,7 @@ protected:
 
 private:
     friend class ActionManager;
+    friend class EventDispatcher;
     // This node's running actions in the order they started, kept by the
     // action manager (linked through the actions themselves), and whether
     // it paused them.
@@ -202,6 +203,10 @@ private:
     bool visible_ = true;
     bool ignoreAnchor_ = false;
     bool running_ = false;
+    // Set once a listener is bound to this node (and never cleared): the
+    // many nodes without one enter, leave and go without a search of the
+    // dispatcher's listeners.
+    bool listened_ = false;
     bool transitionFinished_ = false; // onEnterTransitionDidFinish seen since onEnter
     int localZ_ = 0;
     unsigned arrival_ = 0; // tie-break for equal z

@@ -7,11 +7,16 @@
 
 namespace eng {
 
+class TransitionScene;
+
 class Scene : public Node {
 public:
     static RefPtr<Scene> create();
     bool init() override; // content size = visible size
     const char* typeName() const override { return "Scene"; }
+    // This scene as a transition, or nullptr: asked every frame, so
+    // without a cast.
+    virtual TransitionScene* asTransition() { return nullptr; }
     Scene() = default;
 };
 
@@ -58,6 +63,7 @@ public:
     // Seconds until it ends.
     float remaining() const;
     const char* typeName() const override { return "TransitionScene"; }
+    TransitionScene* asTransition() override { return this; }
 
     void onEnter() override;
     void onExit() override;
