@@ -1,7 +1,10 @@
 // The whole-game session: the app from launch through real taps, its
 // lines, the player's ways to lives when none are left, the player who
-// comes back hours later, and refusals of bad flags.
+// comes back hours later, many players at once on several threads, and
+// refusals of bad flags.
 #include "tools/sim/Session.h"
+
+#include "tools/sim/SessionPlayers.h"
 
 #include "engine/KeyValueStore.h"
 #include "engine/World.h"
@@ -56,10 +59,22 @@ protected:
 
     Outcome session(const sim::SessionConfig& config)
     {
-        Outcome o;
         std::FILE* out = std::tmpfile();
         std::FILE* err = std::tmpfile();
-        o.status = sim::runSession(config, out, err);
+        return outcome(sim::runSession(config, out, err), out, err);
+    }
+
+    Outcome players(const sim::PlayersConfig& config)
+    {
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        return outcome(sim::runPlayers(config, out, err), out, err);
+    }
+
+    Outcome outcome(int status, std::FILE* out, std::FILE* err)
+    {
+        Outcome o;
+        o.status = status;
         std::istringstream lines(readAll(out));
         o.errors = readAll(err);
         for (std::string line; std::getline(lines, line);) {
@@ -83,7 +98,33 @@ protected:
         c.seed = seed;
         return c;
     }
+
+    // Runs orblix-sim with `args` in the test's folder; its status and
+    // output (with what it wrote to stderr, unless that is dropped).
+    std::pair<int, std::string> program(const std::string& args, bool withErrors = true)
+    {
+        const std::string command = "cd '" + tempDir() + "' && '" + binDir() + "/orblix-sim' " +
+                                    args + (withErrors ? " 2>&1" : " 2>/dev/null");
+        FILE* p = ::popen(command.c_str(), "r");
+        if (!p) return {-1, "popen failed"};
+        std::string text;
+        char buf[512];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+            text.append(buf, n);
+        const int raw = ::pclose(p);
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text};
+    }
 };
+
+// The lines of player `k` in a many-player output, without the player member.
+std::vector<std::string> linesOfPlayer(const std::vector<std::string>& lines, int k)
+{
+    const std::string prefix = "{\"player\":" + std::to_string(k) + ",";
+    std::vector<std::string> own;
+    for (const std::string& line : lines)
+        if (line.rfind(prefix, 0) == 0) own.push_back("{" + line.substr(prefix.size()));
+    return own;
+}
 
 TEST_F(SessionTest, AFreshGameRunsFromTheSplashThroughLevelsAndRepeatsFromItsSeed)
 {
@@ -201,26 +242,87 @@ TEST_F(SessionTest, ViewsAreNamedForWhatThePlayerSees)
         EXPECT_EQ(sim::viewName(c.screen, c.dialogName, c.dialogType, c.settings), c.name);
 }
 
+TEST_F(SessionTest, PlayersOnSeveralThreadsEachPlayTheSessionOfTheirOwnSeed)
+{
+    sim::PlayersConfig group;
+    group.session = config(2, 5);
+    group.session.dataDir = tempDir() + "/group";
+    group.players = 3;
+    group.jobs = 3;
+    const Outcome all = players(group);
+    EXPECT_EQ(all.status, 0) << all.errors;
+    EXPECT_EQ(all.games.size(), 6u);
+    // Every line names its player first, and the players come one after another.
+    std::vector<int> order;
+    for (const std::string& line : all.lines) {
+        int k = 0;
+        EXPECT_EQ(std::sscanf(line.c_str(), "{\"player\":%d,", &k), 1) << line;
+        order.push_back(k);
+    }
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(std::filesystem::exists(group.session.dataDir + "/player-" + std::to_string(k) +
+                                            "/" + eng::World::kStoreFileName));
+        sim::SessionConfig alone = config(2, 5 + k - 1);
+        alone.dataDir = tempDir() + "/alone-" + std::to_string(k);
+        const Outcome single = session(alone);
+        EXPECT_EQ(single.status, 0) << single.errors;
+        EXPECT_EQ(linesOfPlayer(all.lines, k), single.lines);
+    }
+}
+
+TEST_F(SessionTest, APlayerThatFailsIsNamedAndTheOthersPlayOn)
+{
+    sim::PlayersConfig group;
+    group.session = config(1, 2);
+    group.players = 3;
+    group.jobs = 2;
+    std::FILE* f = std::fopen((tempDir() + "/player-2").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    const Outcome o = players(group);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.errors.find("orblix-sim session: player 2: the store in"), std::string::npos)
+        << o.errors;
+    EXPECT_EQ(o.errors.find("player 1"), std::string::npos) << o.errors;
+    EXPECT_EQ(linesOfPlayer(o.lines, 2).size(), 0u);
+    ASSERT_EQ(o.games.size(), 2u);
+    EXPECT_EQ(o.games[0]["player"].GetInt(), 1);
+    EXPECT_EQ(o.games[1]["player"].GetInt(), 3);
+}
+
+TEST_F(SessionTest, TheProgramPrintsTheSameWhateverTheNumberOfThreads)
+{
+    const auto [oneStatus, one] =
+        program("session --data-dir one --games 1 --seed 4 --players 3 --jobs 1", false);
+    const auto [threeStatus, three] =
+        program("session --data-dir three --games 1 --seed 4 --players 3 --jobs 3", false);
+    EXPECT_EQ(oneStatus, 0) << one;
+    EXPECT_EQ(threeStatus, 0) << three;
+    EXPECT_EQ(one.rfind("{\"player\":1,\"event\":\"screen\"", 0), 0u) << one;
+    EXPECT_NE(one.find("{\"player\":3,\"event\":\"game\""), std::string::npos) << one;
+    EXPECT_EQ(one, three);
+}
+
 TEST_F(SessionTest, TheCommandRefusesBadFlags)
 {
-    const std::string program = binDir() + "/orblix-sim";
     for (const char* args :
          {"session --games 2", "session --data-dir D --games 0", "session --data-dir D --games two",
           "session --data-dir D --games 1 --bot x",
           "session --data-dir D --games 1 --idle-after-loss -5",
-          "session --data-dir D --games 1 --speed 2"}) {
+          "session --data-dir D --games 1 --speed 2", "session --data-dir D --games 1 --players 0",
+          "session --data-dir D --games 1 --players many",
+          "session --data-dir D --games 1 --players 10001",
+          "session --data-dir D --games 1 --players 2 --jobs 0",
+          "session --data-dir D --games 1 --players 2 --jobs -1",
+          "session --data-dir D --games 1 --jobs 2x"}) {
         SCOPED_TRACE(args);
-        const std::string command = "cd '" + tempDir() + "' && '" + program + "' " + args + " 2>&1";
-        FILE* p = ::popen(command.c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        std::string text;
-        char buf[512];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
-            text.append(buf, n);
-        const int raw = ::pclose(p);
-        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2) << text;
+        const auto [status, text] = program(args);
+        EXPECT_EQ(status, 2) << text;
         EXPECT_NE(text.find("orblix-sim session: "), std::string::npos) << text;
     }
+    EXPECT_FALSE(std::filesystem::exists(tempDir() + "/D")) << "nothing is played";
 }
 
 } // namespace

@@ -203,6 +203,15 @@ private:
                         d && d->musicSlider);
     }
 
+    // Opens a line's object, with the player's number first when there is one.
+    void startLine(rapidjson::Writer<rapidjson::StringBuffer>& w) const
+    {
+        w.StartObject();
+        if (config_.player <= 0) return;
+        w.Key("player");
+        w.Int(config_.player);
+    }
+
     void watch()
     {
         const std::string now = view();
@@ -210,7 +219,7 @@ private:
         lastView_ = now;
         rapidjson::StringBuffer line;
         rapidjson::Writer<rapidjson::StringBuffer> w(line);
-        w.StartObject();
+        startLine(w);
         w.Key("event");
         w.String("screen");
         w.Key("name");
@@ -355,7 +364,7 @@ private:
             result = GameResult();
             playRunningLevel(*runner_, *puzzle, gameConfig, *bot, result);
             for (const std::string& v : result.violations)
-                std::fprintf(err_, "orblix-sim session: game %d, level %d: violation at %s\n",
+                std::fprintf(err_, "%sgame %d, level %d: violation at %s\n", prefix().c_str(),
                              game + 1, level, v.c_str());
             if (!result.finished || result.invariantViolations > 0)
                 return fail("the puzzle of level " + std::to_string(level) + " broke its rules");
@@ -381,7 +390,7 @@ private:
     {
         rapidjson::StringBuffer line;
         rapidjson::Writer<rapidjson::StringBuffer> w(line);
-        w.StartObject();
+        startLine(w);
         w.Key("event");
         w.String("game");
         w.Key("level");
@@ -415,9 +424,17 @@ private:
 
     bool fail(const std::string& why)
     {
-        std::fprintf(err_, "orblix-sim session: %s (clock %lld s)\n", why.c_str(),
+        std::fprintf(err_, "%s%s (clock %lld s)\n", prefix().c_str(), why.c_str(),
                      static_cast<long long>(calendar() - kSessionStart));
         return false;
+    }
+
+    // What opens every problem line: the command, and the player when numbered.
+    std::string prefix() const
+    {
+        std::string text = "orblix-sim session: ";
+        if (config_.player > 0) text += "player " + std::to_string(config_.player) + ": ";
+        return text;
     }
 
     const SessionConfig& config_;

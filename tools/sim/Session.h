@@ -20,6 +20,9 @@
 // move for 10 minutes of game time where one is due), when lives or coins
 // go negative, when the unlocked level goes back, or when a puzzle breaks
 // a rule of the board.
+//
+// Sessions on several threads play side by side, each in worlds of its
+// own; SessionPlayers.h runs many players at once.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +37,7 @@ struct SessionConfig {
     uint64_t seed = 1;
     std::string bot = "greedy";
     int idleAfterLoss = 0; // seconds away after each loss (0: stay)
+    int player = 0;        // printed first in every line and problem (0: not printed)
 };
 
 // Plays the session; lines go to `out`, problems to `err`. 0 when every
