@@ -160,6 +160,9 @@ public:
     void swapstar3(eng::Node* node);
     void swapstar4(eng::Node* node);
     void swapstar5(eng::Node* node);
+    // The stars of clearing `burst` that are still there go (they were
+    // never sent off, or their flight was held up).
+    void expireStars(int burst);
     void showBreakingSpark(int type, BackGroundimage* tile, int row, int unused,
                            std::string picture);
     void showanimation2(float dt);
@@ -267,6 +270,7 @@ public:
     // For each emptied cell of the clearing being drawn, the index in
     // starSprites of its first star (-1: the cell bursts no stars).
     std::vector<int> burstStarSlots;
+    int starBursts = 0; // clearings that made stars so far
     // The drawing order that puts a dialog above every child: at least the
     // child count + `base`, and above the highest child.
     int dialogZOrder(int base) const;

@@ -12,6 +12,7 @@ class ImageButton;
 class Brakingstar : public eng::Ref {
 public:
     eng::RefPtr<eng::Sprite> sprite;
+    int burst = 0; // the clearing that made it (its life ends with that clearing's)
 };
 
 // One lightning of a row or column clear, flickering for a few ticks.

@@ -414,6 +414,8 @@ void Orblixgamescene::DrawBreakingStar()
     static constexpr float kOffsets[kStarsPerCell][2] = {{-30, -50}, {10, -50}, {-30, 0}, {10, 0}};
     burstStarSlots.assign(emptiedCells.size(), -1);
     if (!boardLayer) return;
+    const int burst = ++starBursts;
+    bool made = false;
     for (size_t i = 0; i < emptiedCells.size(); ++i) {
         const BackGroundimage* tile = emptiedCells[i].get();
         const ballDetails* ball = i < removedBalls.size() ? removedBalls[i].get() : nullptr;
@@ -423,16 +425,31 @@ void Orblixgamescene::DrawBreakingStar()
         const eng::Vec2 p = tile->tileSprite->getPosition();
         for (const auto& d : kOffsets) {
             auto star = eng::makeRef<Brakingstar>();
+            star->burst = burst;
             star->sprite = boardLayer->addGraphics(
                 p.x + d[0], static_cast<float>(boardHeight) - (p.y + d[1]), "star.png");
             star->sprite->runAction(eng::RepeatForever::create(eng::Sequence::create(
                 {eng::RotateBy::create(kStarSpin, 360), eng::RotateBy::create(kStarSpin, -360)})));
-            star->sprite->runAction(eng::Sequence::create(
-                {eng::DelayTime::create(kStarLifeLimit),
-                 eng::CallFuncN::create([this](eng::Node* n) { swapstar5(n); })}));
             starSprites.push_back(star);
+            made = true;
         }
     }
+    // One life limit for the clearing's stars, not one per star: dozens
+    // of stars a clearing, nearly all gone long before it.
+    if (made) {
+        boardLayer->runAction(eng::Sequence::create(
+            {eng::DelayTime::create(kStarLifeLimit),
+             eng::CallFuncN::create([this, burst](eng::Node*) { expireStars(burst); })}));
+    }
+}
+
+void Orblixgamescene::expireStars(int burst)
+{
+    std::vector<eng::RefPtr<eng::Sprite>> left;
+    for (const eng::RefPtr<Brakingstar>& star : starSprites)
+        if (star->burst == burst) left.push_back(star->sprite);
+    for (const eng::RefPtr<eng::Sprite>& sprite : left)
+        swapstar5(sprite.get());
 }
 
 namespace {

@@ -46,6 +46,25 @@ TEST_F(EffectsTest, EachBurstBubbleSendsFourStarsThatScatterAndGo)
     EXPECT_TRUE(scene->starSprites.empty());
 }
 
+// Stars that are never sent off go when their clearing's life limit ends,
+// and that limit takes no star of another clearing with it.
+TEST_F(EffectsTest, StarsNeverSentOffGoAtTheirClearingsLifeLimit)
+{
+    start(kPlainLevel, oneLineBoard());
+    queueDraws({0, 1, 2});
+    drag(4, 2, 5, 2);
+    advance(0.15f);
+    ASSERT_EQ(stars().size(), 12u);
+    scene->DrawBreakingStar(); // twelve more, never sent off
+    EXPECT_EQ(stars().size(), 24u);
+    advance(1.2f); // the sent ones scattered and went
+    EXPECT_EQ(stars().size(), 12u);
+    EXPECT_EQ(scene->starSprites.size(), 12u);
+    advance(0.9f); // two seconds after they were made
+    EXPECT_TRUE(stars().empty());
+    EXPECT_TRUE(scene->starSprites.empty());
+}
+
 TEST_F(EffectsTest, RowAndColumnLightningOfOneClearingRunTogetherAndEnd)
 {
     // 0r 0 _ in row 5 (a 0 drops in), and a column clearer further along the row.
