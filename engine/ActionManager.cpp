@@ -15,6 +15,10 @@ ActionManager::~ActionManager()
         e.target->actions_ = {};
         e.action->running_ = false;
     }
+    for (Entry& e : entries_)
+        e.action->release();
+    for (Action* a : dropped_)
+        a->release();
 }
 
 Action* ActionManager::addAction(const RefPtr<Action>& action, Node* target, bool paused)
@@ -35,8 +39,8 @@ Action* ActionManager::addAction(const RefPtr<Action>& action, Node* target, boo
     list.last = a;
     list.owner = this;
     ++running_;
-    entries_.push_back(
-        {std::move(run), target, paused || list.paused, false, inFrame_ ? frame_ : 0});
+    a->retain(); // the entry's own reference
+    entries_.push_back({a, target, paused || list.paused, false, inFrame_ ? frame_ : 0});
     return a;
 }
 
@@ -59,7 +63,7 @@ void ActionManager::removeAction(Action* action)
     if (!action || !action->running_) return;
     ActionManager* owner = action->getTarget() ? action->getTarget()->actions_.owner : nullptr;
     if (owner && owner != this) return owner->removeAction(action);
-    if (action->slot_ >= entries_.size() || entries_[action->slot_].action.get() != action) return;
+    if (action->slot_ >= entries_.size() || entries_[action->slot_].action != action) return;
     markRemoved(action);
     action->stop();
     compact();
@@ -151,7 +155,7 @@ void ActionManager::update(float dt)
             const Entry& e = entries_[i];
             if (e.removed || e.paused || (e.frame != 0 && e.frame == frame_ && inFrame_)) continue;
         }
-        Action* action = entries_[i].action.get();
+        Action* action = entries_[i].action;
         Node* target = entries_[i].target;
         RefPtr<Node> keep(target->referenceCount() > 0 ? target : nullptr);
         action->step(dt);
@@ -175,10 +179,10 @@ void ActionManager::compact()
     for (size_t i = kept; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
         if (e.removed) {
-            dropped_.push_back(std::move(e.action));
+            dropped_.push_back(e.action);
             continue;
         }
-        if (kept != i) entries_[kept] = std::move(e);
+        if (kept != i) entries_[kept] = e;
         entries_[kept].action->slot_ = static_cast<uint32_t>(kept);
         ++kept;
     }
@@ -187,6 +191,8 @@ void ActionManager::compact()
     // Released only now: releasing an action can release a node whose
     // destructor calls back into this manager.
     ++updating_;
+    for (size_t i = 0; i < dropped_.size(); ++i)
+        dropped_[i]->release(); // may remove more, which wait for the next round
     dropped_.clear();
     --updating_;
     compact();

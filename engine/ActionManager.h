@@ -52,8 +52,10 @@ public:
     float timeToNextEvent() const;
 
 private:
+    // A plain record, so that closing up the list copies it: the entry owns
+    // one reference to its action until compaction hands it to dropped_.
     struct Entry {
-        RefPtr<Action> action;
+        Action* action;
         Node* target;
         bool paused;
         bool removed;
@@ -65,7 +67,7 @@ private:
     void compact();
 
     std::vector<Entry> entries_;
-    std::vector<RefPtr<Action>> dropped_; // released after compaction, reused
+    std::vector<Action*> dropped_;   // each owned once, released after compaction
     size_t firstRemoved_ = SIZE_MAX; // entries before it are all running: compaction starts here
     size_t running_ = 0;
     uint64_t frame_ = 0;

@@ -43,6 +43,7 @@ public:
 private:
     template <class T> friend class RefPtr;
     friend class Scheduler;
+    friend class ActionManager;
     void retain() { ++refs_; }
     void release()
     {
