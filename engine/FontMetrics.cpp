@@ -393,28 +393,11 @@ bool isPlainLine(const std::string& text)
     return true;
 }
 
-namespace {
-
-// Most labels (scores, counts, captions) are a plain line.
-float measurePlainLine(const std::string& text, const AdvanceFn& advance)
-{
-    float w = 0;
-    char32_t prev = 0;
-    for (char c : text) {
-        const char32_t cp = static_cast<unsigned char>(c);
-        w += advance(prev, cp);
-        prev = cp;
-    }
-    return w;
-}
-
-} // namespace
-
 std::vector<TextLine> breakLines(const std::string& text, float maxWidth, const AdvanceFn& advance)
 {
     std::vector<TextLine> lines;
     if (text.empty()) return lines;
-    if (maxWidth <= 0 && isPlainLine(text)) {
+    if (maxWidth <= 0 && isPlainLine(text)) { // most labels: scores, counts, captions
         lines.push_back({text, measurePlainLine(text, advance)});
         return lines;
     }

@@ -98,6 +98,18 @@ float measureLine(const std::u32string& text, const AdvanceFn& advance);
 // True for one line of plain ASCII with no line break in it: such text
 // decodes to itself, so it can be measured byte by byte as it stands.
 bool isPlainLine(const std::string& text);
+// The width of such a line: the advances of its bytes, each after the one before.
+template <class Advance> float measurePlainLine(const std::string& text, const Advance& advance)
+{
+    float width = 0;
+    char32_t previous = 0;
+    for (char c : text) {
+        const char32_t cp = static_cast<unsigned char>(c);
+        width += advance(previous, cp);
+        previous = cp;
+    }
+    return width;
+}
 
 // Breaks text into lines at '\n' and, when maxWidth > 0, between words so
 // that no line is wider than maxWidth; a word wider than that is cut

@@ -149,16 +149,10 @@ void Label::relayout()
         // The one line breakLines would give, measured here without a call
         // through a function object per character, in storage kept from
         // the last layout (a score label is laid out at every change).
-        float width = 0;
-        char32_t previous = 0;
-        for (char c : text_) {
-            const char32_t cp = static_cast<unsigned char>(c);
-            width += advance(previous, cp);
-            previous = cp;
-        }
         lines_.resize(1);
         lines_[0].text = text_;
-        lines_[0].width = width;
+        lines_[0].width = measurePlainLine(
+            text_, [this](char32_t previous, char32_t cp) { return advance(previous, cp); });
     } else {
         lines_ = breakLines(text_, style_.box.width,
                             [this](char32_t p, char32_t c) { return advance(p, c); });

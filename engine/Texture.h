@@ -9,6 +9,7 @@
 #include "engine/Types.h"
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
