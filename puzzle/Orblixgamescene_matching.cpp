@@ -12,6 +12,7 @@
 
 #include "app/gameSound.h"
 #include "engine/Actions.h"
+#include "engine/TextFormat.h"
 #include "puzzle/Gamelogic.h"
 #include "puzzle/LevelTarget.h"
 
@@ -271,11 +272,8 @@ void Orblixgamescene::countTowardsTargets(int colour)
 
 void Orblixgamescene::showTargetProgress(BallTarget* target)
 {
-    if (target->label) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%d/%d", target->collected, target->needed);
-        target->label->setString(text);
-    }
+    if (target->label)
+        target->label->setString(eng::textFormat("%d/%d", target->collected, target->needed));
     if (target->checkMark || target->collected < target->needed) return;
     eng::RefPtr<eng::Sprite> check = eng::Sprite::create("check.png");
     if (!check) check = eng::Sprite::create();
