@@ -15,6 +15,10 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ORBLIX_PLAIN_ALLOCATION 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) // clang's way of saying the same
+#define ORBLIX_PLAIN_ALLOCATION 1
+#endif
 #endif
 
 namespace eng::smallObjects {
