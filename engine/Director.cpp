@@ -129,8 +129,7 @@ void Director::enterScene(const RefPtr<Scene>& scene, Scene* outgoing, bool keep
 
 void Director::apply(const Pending& p)
 {
-    if (Scene* running = getRunningScene(); running && running->asTransition())
-        completeTransition();
+    if (getRunningTransition()) completeTransition();
     switch (p.op) {
     case Op::Run:
     case Op::Replace: {
@@ -169,7 +168,7 @@ void Director::apply(const Pending& p)
 
 void Director::completeTransition()
 {
-    TransitionScene* t = getRunningScene() ? getRunningScene()->asTransition() : nullptr;
+    TransitionScene* t = getRunningTransition();
     if (!t) return;
     RefPtr<Scene> keep = stack_.back();
     t->finish();
@@ -214,16 +213,13 @@ void Director::mainLoop(float dt)
     world->scheduler().update(dt);
     actions.update(dt);
     actions.endFrame();
-    if (TransitionScene* t = getRunningScene() ? getRunningScene()->asTransition() : nullptr;
-        t && t->advance(dt))
-        completeTransition();
+    if (TransitionScene* t = getRunningTransition(); t && t->advance(dt)) completeTransition();
 }
 
 float Director::timeToNextEvent() const
 {
     if (!pending_.empty()) return 0;
-    if (TransitionScene* t = getRunningScene() ? getRunningScene()->asTransition() : nullptr)
-        return t->remaining();
+    if (TransitionScene* t = getRunningTransition()) return t->remaining();
     return std::numeric_limits<float>::infinity();
 }
 

@@ -55,6 +55,12 @@ public:
     bool hasEnded() const { return ended_; }
     // The scene on top (a TransitionScene while one runs), or nullptr.
     Scene* getRunningScene() const;
+    // The running scene when it is a transition, else nullptr.
+    TransitionScene* getRunningTransition() const
+    {
+        Scene* running = getRunningScene();
+        return running ? running->asTransition() : nullptr;
+    }
     size_t sceneStackSize() const { return stack_.size(); }
 
     // --- frame loop ---

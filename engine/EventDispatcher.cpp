@@ -38,11 +38,12 @@ bool drawKey(const Node* node, const Scene* scene, bool visibleOnly, DrawKey& ke
         if (visibleOnly && !n->isVisible()) return false;
         const Node* parent = n->getParent();
         if (!parent) return false; // not under the scene
+        // From the back: the children that come and go came last.
         const auto& siblings = parent->getChildren();
-        size_t i = siblings.size();
-        while (i-- > 0 && siblings[i].get() != n) {
-        }
-        if (i == SIZE_MAX) return false; // being detached
+        const auto at = std::find_if(siblings.rbegin(), siblings.rend(),
+                                     [n](const RefPtr<Node>& s) { return s.get() == n; });
+        if (at == siblings.rend()) return false; // being detached
+        const size_t i = static_cast<size_t>(siblings.rend() - at) - 1;
         const uint32_t split = ownSlot(parent);
         key.push_back(i < split ? static_cast<uint32_t>(i) : static_cast<uint32_t>(i) + 1);
     }
@@ -59,8 +60,8 @@ Scene* runningScene()
 
 bool inTransition()
 {
-    Scene* scene = runningScene();
-    return scene && scene->asTransition();
+    Director* d = Director::getInstance();
+    return d && d->getRunningTransition();
 }
 
 // Keeps a dispatch depth up for the scope of one dispatch.
