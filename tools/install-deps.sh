@@ -23,7 +23,7 @@ packages=(
   libcpp-httplib-dev
   # The game server: SQLite and PostgreSQL, Argon2id passwords, HTTPS (and
   # openssl to make a certificate in its tests).
-  libpq-dev postgresql libsodium-dev libssl-dev openssl
+  libpq-dev postgresql-15 libsodium-dev libssl-dev openssl
 )
 # Only for assets/make-assets.sh (the generated files are committed).
 asset_packages=(lame librsvg2-bin libcairo2-dev)
@@ -52,7 +52,25 @@ if [ "$(id -u)" -eq 0 ]; then
 else
   sudo=(sudo)
 fi
-export DEBIAN_FRONTEND=noninteractive
+# No package may stop to ask a question: sudo drops the environment, so the
+# setting is passed through it explicitly.
+sudo+=(env DEBIAN_FRONTEND=noninteractive)
+
+# PostgreSQL: the server tests only need its programs (they make private
+# clusters of their own with initdb in a temporary folder), so the install
+# creates no system-wide cluster that would start on port 5432 at every
+# boot. A drop-in of the cluster settings turns that off before the server
+# package is configured; it stays so that upgrades keep to it.
+no_cluster=/etc/postgresql-common/createcluster.d/orblix-no-main-cluster.conf
+if [[ " ${missing[*]} " == *" postgresql-15 "* ]] && [ ! -e "$no_cluster" ]; then
+  echo "PostgreSQL's programs are installed without a system-wide cluster ($no_cluster)."
+  "${sudo[@]}" mkdir -p "$(dirname "$no_cluster")"
+  printf '%s\n' "# Written by Orblix's tools/install-deps.sh: install PostgreSQL without" \
+    "# creating the main cluster. Remove this file, then run" \
+    "# 'pg_createcluster 15 main --start', to have one after all." \
+    "create_main_cluster = false" | "${sudo[@]}" tee "$no_cluster" > /dev/null
+fi
+
 # Another install may hold the package manager's lock: wait for it (up to
 # ten minutes) instead of failing at once.
 lock=(-o DPkg::Lock::Timeout=600)

@@ -7,7 +7,9 @@
 #include <jni.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <system_error>
 
 namespace desktoptest {
 
@@ -80,6 +82,11 @@ public:
         std::string error;
         ASSERT_TRUE(desktop::DesktopHost::start(options, error)) << error;
     }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(filesDir(), ignored);
+    }
 };
 
 [[maybe_unused]] const auto* const kHost = ::testing::AddGlobalTestEnvironment(new HostEnvironment);
@@ -88,7 +95,13 @@ public:
 
 std::string filesDir()
 {
-    return (std::filesystem::temp_directory_path() / "orblix-desktop-host-files").string();
+    // One folder for the process, of its own, so that runs at once never share it.
+    static const std::string dir = [] {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "orblix-desktop-host-files-XXXXXX").string();
+        return mkdtemp(pattern.data()) ? pattern : std::string();
+    }();
+    return dir;
 }
 
 void DesktopHostTest::SetUp()
