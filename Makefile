@@ -39,3 +39,11 @@ format:
 
 clean:
 	@rm -rf $(BUILD) $(ASAN_BUILD)
+
+# Installs the built programs and their files under PREFIX: `make install
+# PREFIX=~/.local` for one user; a system-wide prefix needs root for this step
+# only (`make build`, then `sudo cmake --install build --prefix /usr/local`).
+PREFIX ?= /usr/local
+.PHONY: install
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)

@@ -3,7 +3,7 @@
 # assets/src (Python, stdlib only) and assets/tools (the bitmap-font maker).
 # The results are committed, so the normal build never needs to run this.
 #
-#   assets/make-assets.sh [pictures] [sounds] [font]    (default: all three)
+#   assets/make-assets.sh [pictures] [sounds] [font] [icons]    (default: all four)
 #
 # Needs python3, rsvg-convert, lame, cmake, a C++ compiler, FreeType and
 # fonts-liberation2 (`tools/install-deps.sh assets` installs them). The same sources
@@ -16,7 +16,7 @@ build=${BUILD:-$repo/build}
 font=/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf
 
 parts=("$@")
-[ ${#parts[@]} -eq 0 ] && parts=(pictures sounds font)
+[ ${#parts[@]} -eq 0 ] && parts=(pictures sounds font icons)
 
 need() {
     command -v "$1" >/dev/null || { echo "make-assets: $1 is missing (run tools/install-deps.sh assets)" >&2; exit 1; }
@@ -48,8 +48,13 @@ for part in "${parts[@]}"; do
         "$tool" --font "$font" --face "Liberation Sans" --size 40 --outline 3 \
             --fnt "$here/gfx/fonts/font.fnt" --png "$here/gfx/fonts/font.png"
         ;;
+    icons)
+        # The installed game's desktop icon, from its own more-games icon.
+        need python3; need rsvg-convert
+        python3 "$here/src/make_icons.py"
+        ;;
     *)
-        echo "make-assets: unknown part '$part' (pictures, sounds, font)" >&2
+        echo "make-assets: unknown part '$part' (pictures, sounds, font, icons)" >&2
         exit 2
         ;;
     esac

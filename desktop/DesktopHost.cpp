@@ -1,6 +1,7 @@
 #include "desktop/DesktopHost.h"
 
 #include "engine/Director.h"
+#include "engine/InstallLayout.h"
 #include "engine/Log.h"
 #include "engine/Scheduler.h"
 #include "engine/World.h"
@@ -257,17 +258,10 @@ bool DesktopHost::exitRequested()
 std::string DesktopHost::defaultJar()
 {
     if (const char* jar = std::getenv("ORBLIX_HOST_JAR"); jar && *jar) return jar;
-    std::error_code ec;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const auto beside = program.parent_path().parent_path() / "lib" / "orblix-host.jar";
-        if (std::filesystem::exists(beside, ec)) return beside.string();
-    }
 #ifdef ORBLIX_HOST_JAR
-    return ORBLIX_HOST_JAR;
-#else
-    return {};
+    if (eng::runsFromBuildTree()) return ORBLIX_HOST_JAR;
 #endif
+    return eng::installedPath("lib/orblix/orblix-host.jar");
 }
 
 HostDelivery::HostDelivery(eng::World& world) : world_(world), target_(eng::makeRef<eng::Ref>())

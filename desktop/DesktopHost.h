@@ -42,8 +42,8 @@ public:
     // The host was asked to end the game (its exit advertisement).
     static bool exitRequested();
 
-    // $ORBLIX_HOST_JAR, else orblix-host.jar in the lib folder beside the
-    // program's bin folder, else the jar of the build.
+    // $ORBLIX_HOST_JAR, else the build's jar for the build's program, else
+    // PREFIX/lib/orblix/orblix-host.jar of the installed program.
     static std::string defaultJar();
 };
 

@@ -29,6 +29,7 @@ const char* desktopUsage()
                    "\n"
                    "Usage: orblix [flags]\n"
                    "  --help                 this text\n"
+                   "  --version              the version of the game\n"
                    "  --data-dir DIR         folder of the saved game (default: $ORBLIX_DATA_DIR,\n"
                    "                         else $XDG_DATA_HOME/orblix or ~/.local/share/orblix)\n"
                    "  --level N              start on the puzzle screen of level index N (0 to "

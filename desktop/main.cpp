@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -56,6 +57,10 @@ void printFrameStats(const eng::SdlRunLoop& loop)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("orblix %s\n", ORBLIX_VERSION);
+        return 0;
+    }
     std::string error;
     const auto options = parseDesktopOptions(argc, argv, error);
     if (!options) {

@@ -1,5 +1,6 @@
 #include "engine/FileUtils.h"
 
+#include "engine/InstallLayout.h"
 #include "engine/KeyValueStore.h"
 #include "engine/World.h"
 
@@ -17,10 +18,11 @@ std::string builtInAssetRoot()
 {
     if (const char* env = std::getenv("ORBLIX_ASSETS"); env && *env) return env;
 #ifdef ORBLIX_ASSET_ROOT
-    return ORBLIX_ASSET_ROOT;
-#else
-    return "assets";
+    if (runsFromBuildTree()) return ORBLIX_ASSET_ROOT;
 #endif
+    // An installed program: its pictures, sounds and fonts under its own prefix.
+    const std::string installed = installedPath("share/orblix");
+    return installed.empty() ? "assets" : installed;
 }
 
 bool isAbsolute(const std::string& path)

@@ -19,7 +19,8 @@ public:
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
     void addSearchPath(const std::string& path);
 
-    // Root for relative search paths: $ORBLIX_ASSETS, else the build's asset folder.
+    // Root for relative search paths: $ORBLIX_ASSETS, else the build's asset folder for a
+    // program of the build, else PREFIX/share/orblix of the installed program.
     void setAssetRoot(const std::string& root)
     {
         assetRoot_ = root;

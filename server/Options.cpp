@@ -64,6 +64,7 @@ std::string usage()
            "  --time-offset SECONDS   run the clock this far ahead (trying out days and weeks)\n"
            "  --check                 check the database's integrity and its ledger, then exit\n"
            "  --help                  this text\n"
+           "  --version               the version of the server\n"
            "\n"
            "The data folder is $ORBLIX_DATA_DIR, else $XDG_DATA_HOME/orblix, else\n"
            "~/.local/share/orblix. SIGINT or SIGTERM stops the server.\n";

@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <thread>
 
@@ -27,6 +28,10 @@ int fail(const std::string& text)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("orblix-server %s\n", ORBLIX_VERSION);
+        return 0;
+    }
     std::string error;
     const auto options = server::parseOptions(argc, argv, error);
     if (!options) {

@@ -24,6 +24,8 @@ packages=(
   # The game server: SQLite and PostgreSQL, Argon2id passwords, HTTPS (and
   # openssl to make a certificate in its tests).
   libpq-dev postgresql-15 libsodium-dev libssl-dev openssl
+  # The install test checks the installed desktop entry, metainfo and manual pages.
+  desktop-file-utils appstream man-db
 )
 # Only for assets/make-assets.sh (the generated files are committed).
 asset_packages=(lame librsvg2-bin libcairo2-dev)

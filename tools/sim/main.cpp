@@ -49,7 +49,8 @@ static int finish(int status)
 static void printHelp()
 {
     std::printf("orblix-sim: the Orblix game, headless.\n\n"
-                "Usage: orblix-sim COMMAND [flags]\n\n"
+                "Usage: orblix-sim COMMAND [flags]\n"
+                "       orblix-sim --version\n\n"
                 "Level numbers are level indexes, 0 to 290; the player sees index + 1.\n\n"
                 "Commands:\n");
     for (const auto& [name, cmd] : sim::commands())
@@ -60,6 +61,10 @@ static void printHelp()
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == "--version") {
+        std::printf("orblix-sim %s\n", ORBLIX_VERSION);
+        return finish(0);
+    }
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         printHelp();
         return finish(args.empty() ? 2 : 0);
