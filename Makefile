@@ -47,3 +47,9 @@ PREFIX ?= /usr/local
 .PHONY: install
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian packages orblix and orblix-server, in $(BUILD)/ (see docs/install.md).
+.PHONY: packages
+packages: build
+	@bash tools/install-deps.sh packages
+	@cd $(BUILD) && cpack -G DEB

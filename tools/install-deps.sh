@@ -4,6 +4,7 @@
 #
 #   tools/install-deps.sh            what the build, the tests and the game need
 #   tools/install-deps.sh assets     also the asset generators' tools
+#   tools/install-deps.sh packages   also the tools that make and test the Debian packages
 set -euo pipefail
 
 packages=(
@@ -24,16 +25,20 @@ packages=(
   # The game server: SQLite and PostgreSQL, Argon2id passwords, HTTPS (and
   # openssl to make a certificate in its tests).
   libpq-dev postgresql-15 libsodium-dev libssl-dev openssl
-  # The install test checks the installed desktop entry, metainfo and manual pages.
-  desktop-file-utils appstream man-db
+  # The install test checks the installed desktop entry, metainfo, manual
+  # pages and service unit.
+  desktop-file-utils appstream man-db systemd
 )
+# Only for the Debian packages and their test in a fresh chroot (CI).
+package_packages=(dpkg-dev lintian debootstrap)
 # Only for assets/make-assets.sh (the generated files are committed).
 asset_packages=(lame librsvg2-bin libcairo2-dev)
 
 for arg in "$@"; do
   case $arg in
   assets) packages+=("${asset_packages[@]}") ;;
-  *) echo "install-deps: unknown part '$arg' (known: assets)" >&2; exit 2 ;;
+  packages) packages+=("${package_packages[@]}") ;;
+  *) echo "install-deps: unknown part '$arg' (known: assets, packages)" >&2; exit 2 ;;
   esac
 done
 

@@ -3,7 +3,7 @@
 # another folder: the layout is complete, the desktop entry and metainfo
 # validate, every program answers --version, and each finds its files through
 # its own prefix (taking them away from the prefix is noticed, so nothing is
-# read from the build or the source tree).
+# read from the build or the source tree); the server's service unit verifies.
 #
 #   installed_programs_test.sh BUILD_DIR VERSION
 set -euo pipefail
@@ -32,7 +32,7 @@ for f in bin/orblix bin/orblix-sim bin/orblix-server lib/orblix/liborblix.so lib
   share/orblix/gfx/ball1.png share/orblix/gfx/fonts/font.fnt share/orblix/gfx/sfx/bggame.mp3 \
   share/orblix/ads1/crossadmain1.png share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
   share/icons/hicolor/scalable/apps/$id.svg share/man/man6/orblix.6.gz share/man/man6/orblix-sim.6.gz \
-  share/man/man1/orblix-server.1.gz; do
+  share/man/man1/orblix-server.1.gz share/doc/orblix/copyright share/doc/orblix-server/copyright; do
   [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
 for size in 48 64 128 256 512; do
@@ -45,6 +45,10 @@ done
 desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" > "$work/appstream.log" ||
   { cat "$work/appstream.log"; fail "metainfo"; }
+# The server's service unit starts the installed server and passes systemd's checks.
+unit=$prefix/lib/systemd/system/orblix-server.service
+grep -qx "ExecStart=$prefix/bin/orblix-server --listen 127.0.0.1:8080" "$unit" || fail "the unit's ExecStart"
+MANPATH=$prefix/share/man systemd-analyze verify "$unit" || fail "systemd-analyze verify"
 for page in man6/orblix.6.gz man6/orblix-sim.6.gz man1/orblix-server.1.gz; do
   warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/$page" 2>&1 > /dev/null)
   [ -z "$warnings" ] || fail "$page: $warnings"
