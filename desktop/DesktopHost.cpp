@@ -144,6 +144,7 @@ bool startOnce(const DesktopHost::Options& options, std::string& error)
         "-XX:TieredStopAtLevel=1", // quick start over peak speed: the host does little
         "-Xss1m",
         "-Xmx96m",
+        "-XX:-UsePerfData", // no monitoring files in /tmp/hsperfdata_USER
         // A game's requests come in bursts: an idle connection to the server
         // is closed after half a minute rather than kept for twenty.
         "-Djdk.httpclient.keepalive.timeout=30",

@@ -71,12 +71,14 @@ public:
         if (JNI_GetCreatedJavaVMs(&gVM, 1, &count) != JNI_OK || count == 0) {
             std::string classPath = std::string("-Djava.class.path=") +
                                     (hostClassAbsent() ? "/nonexistent" : ORBLIX_HOST_TEST_JAR);
-            JavaVMOption options[2];
+            JavaVMOption options[3];
             options[0].optionString = classPath.data();
             options[1].optionString = const_cast<char*>("-Xcheck:jni");
+            // No monitoring files in the shared /tmp/hsperfdata_USER folder.
+            options[2].optionString = const_cast<char*>("-XX:-UsePerfData");
             JavaVMInitArgs args{};
             args.version = JNI_VERSION_1_8;
-            args.nOptions = 2;
+            args.nOptions = 3;
             args.options = options;
             args.ignoreUnrecognized = JNI_FALSE;
             JNIEnv* e = nullptr;
