@@ -62,6 +62,11 @@ std::string usage()
            "                          the last X-Forwarded-For entry; only behind a proxy that\n"
            "                          sets it\n"
            "  --time-offset SECONDS   run the clock this far ahead (trying out days and weeks)\n"
+           "  --request-timeout S     seconds a request's header, and then its body, may take\n"
+           "                          to arrive (default 10)\n"
+           "  --max-connections-per-address N\n"
+           "                          connections one client address may hold (default 256,\n"
+           "                          0 = no limit)\n"
            "  --check                 check the database's integrity and its ledger, then exit\n"
            "  --help                  this text\n"
            "\n"
@@ -120,6 +125,23 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error)
                 return std::nullopt;
             }
             options.timeOffset = number;
+        } else if (arg == "--request-timeout") {
+            // Limits on slow and greedy clients.
+            if (!value(text)) return std::nullopt;
+            char* end = nullptr;
+            const double seconds = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0' || !(seconds >= 0.05 && seconds <= 3600)) {
+                error = "--request-timeout takes seconds from 0.05 to 3600";
+                return std::nullopt;
+            }
+            options.requestTimeoutMillis = static_cast<int>(seconds * 1000);
+        } else if (arg == "--max-connections-per-address") {
+            if (!value(text)) return std::nullopt;
+            if (!parseInt(text, 0, 1000000, number)) {
+                error = "--max-connections-per-address takes a number from 0 to 1000000";
+                return std::nullopt;
+            }
+            options.maxConnectionsPerAddress = static_cast<int>(number);
         } else {
             error = "unknown option " + std::string(arg) + " (see --help)";
             return std::nullopt;

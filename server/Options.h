@@ -19,6 +19,11 @@ struct Options {
     // Behind a proxy or load balancer: the client's address is the last
     // one of X-Forwarded-For (the one the proxy added), not the peer's.
     bool behindProxy = false;
+    // Limits on what one client can hold: the time a request's header (and
+    // then its body) may take to arrive, and the connections one address
+    // may keep open at once (0: no limit; not counted behind a proxy).
+    int requestTimeoutMillis = 10000;
+    int maxConnectionsPerAddress = 256;
     bool check = false; // check the database and exit
     bool help = false;
 };
