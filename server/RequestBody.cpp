@@ -107,6 +107,13 @@ const rapidjson::Value& RequestBody::required(const char* name) const
     return *v;
 }
 
+std::optional<std::string> RequestBody::peekText(const char* name) const
+{
+    const rapidjson::Value* v = member(name);
+    if (!v || !v->IsString()) return std::nullopt;
+    return std::string(v->GetString(), v->GetStringLength());
+}
+
 std::string RequestBody::text(const char* name, TextRule rule) const
 {
     const rapidjson::Value& v = required(name);

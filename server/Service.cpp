@@ -3,6 +3,8 @@
 #include "server/Endpoints.h"
 #include "server/RequestBody.h"
 
+#include <sodium.h>
+
 #include <chrono>
 #include <ctime>
 #include <random>
@@ -11,7 +13,38 @@
 namespace server {
 
 namespace {
+
 constexpr std::int64_t kReplayKept = 24 * 60 * 60;
+
+std::string digestHex(std::string_view text)
+{
+    unsigned char digest[32];
+    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(text.data()),
+                       text.size(), nullptr, 0);
+    char hex[sizeof digest * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+    return hex;
+}
+
+// Who a request acts for: its player or device, else (a request that
+// makes something new) the address it came from.
+std::string requestIdentity(const RequestBody& body, const CallInfo& info)
+{
+    for (const char* member : {"pid", "did", "devID", "key", "uid"})
+        if (auto value = body.peekText(member); value && !value->empty())
+            return std::string(member) + ":" + *value;
+    return "addr:" + info.clientAddress;
+}
+
+// Length-prefixed parts, so that no two different lists join alike.
+std::string joined(std::initializer_list<std::string_view> parts)
+{
+    std::string out;
+    for (std::string_view part : parts)
+        out += std::to_string(part.size()) + ":" + std::string(part);
+    return out;
+}
+
 } // namespace
 
 // Idle connections, handed to one request at a time.
@@ -72,7 +105,13 @@ Reply Service::handle(const std::string& path, const std::string& body, const Ca
     if (!route) return Reply::failure("There is no such request on this server", 404);
     try {
         const RequestBody request(body);
-        Call call{*this, request, info};
+        CallInfo scoped = info;
+        if (!info.requestId.empty()) {
+            scoped.replayKey =
+                digestHex(joined({path, requestIdentity(request, info), info.requestId}));
+            scoped.bodyDigest = digestHex(body);
+        }
+        Call call{*this, request, scoped};
         return route->handler(call);
     } catch (const BadInput& bad) {
         return Reply::failure(std::string("Bad request: ") + bad.what(), 400);
@@ -89,26 +128,32 @@ Reply Service::transact(bool write, const CallInfo& info,
 {
     constexpr int kAttempts = 12;
     thread_local std::minstd_rand jitter(std::random_device{}());
-    const bool replayable = write && !info.requestId.empty();
+    const bool replayable = write && !info.replayKey.empty();
     for (int attempt = 1;; ++attempt) {
         std::unique_ptr<SqlSession> session;
         try {
             session = pool_->acquire();
             session->begin(write);
             if (replayable) {
+                // Stored as the body's digest, a space, and the reply.
                 const SqlRows stored =
-                    session->run("SELECT body FROM replies WHERE request_id = ?", {info.requestId});
+                    session->run("SELECT body FROM replies WHERE request_id = ?", {info.replayKey});
                 if (!stored.empty()) {
                     session->rollback();
                     pool_->release(std::move(session));
-                    return Reply::fromBody(stored[0].text(0));
+                    const std::string text = stored[0].text(0);
+                    const auto space = text.find(' ');
+                    if (space == std::string::npos || text.substr(0, space) != info.bodyDigest)
+                        return Reply::failure(
+                            "This request id was already used for another request", 409);
+                    return Reply::fromBody(text.substr(space + 1));
                 }
             }
             Reply reply = work(*session);
             if (reply.succeeded()) {
                 if (replayable) {
                     session->run("INSERT INTO replies (request_id, body, at) VALUES (?, ?, ?)",
-                                 {info.requestId, reply.body(), now()});
+                                 {info.replayKey, info.bodyDigest + " " + reply.body(), now()});
                     // A request is sent again within moments, not days: now
                     // and then the replies of the day before go.
                     if (jitter() % 256 == 0)

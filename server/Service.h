@@ -29,6 +29,13 @@ struct CallInfo {
     // Optional id the client gives a request so that sending it again
     // cannot apply it twice (the "X-Request-Id" header).
     std::string requestId;
+    // Set by Service::handle when there is a request id: the id within its
+    // endpoint and the identity the request acts for (player, device, or
+    // else the client's address), and a digest of the body. The same id
+    // sent by another client, to another endpoint or for another player is
+    // another request; the same key with another body is refused.
+    std::string replayKey;
+    std::string bodyDigest;
 };
 
 class Service;
