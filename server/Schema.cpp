@@ -91,6 +91,22 @@ CREATE TABLE IF NOT EXISTS referrals (
 CREATE INDEX IF NOT EXISTS referrals_by_referrer ON referrals (referrer_uid, claimed);
 )sql";
 
+// What backups have claimed: each device's backup is numbered, and the
+// number last activated is kept, so that one backup is activated once; each
+// account's credits brought in by backups over its life, bounded by what
+// the game can earn; referral bonuses per day, for their daily cap.
+constexpr const char* kClaimsSchema = R"sql(
+CREATE TABLE IF NOT EXISTS backup_claims (
+  did TEXT PRIMARY KEY,
+  serial BIGINT NOT NULL,
+  activated BIGINT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS account_claims (
+  pid TEXT PRIMARY KEY,
+  claimed BIGINT NOT NULL
+);
+)sql";
+
 void replaceAll(std::string& text, const std::string& from, const std::string& to)
 {
     for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -101,7 +117,7 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
 
 std::string schemaStatements(const std::string& idColumn, const std::string& realColumn)
 {
-    std::string text = kSchema;
+    std::string text = std::string(kSchema) + kClaimsSchema;
     replaceAll(text, "{id}", idColumn);
     replaceAll(text, "{real}", realColumn);
     return text;
