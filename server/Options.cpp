@@ -67,6 +67,9 @@ std::string usage()
            "  --max-connections-per-address N\n"
            "                          connections one client address may hold (default 256,\n"
            "                          0 = no limit)\n"
+           "  --hash-threads N        threads hashing passwords (default: one per core)\n"
+           "  --hash-memory-kib N     Argon2id memory of new password hashes (default 19456)\n"
+           "  --hash-passes N         Argon2id passes of new password hashes (default 2)\n"
            "  --check                 check the database's integrity and its ledger, then exit\n"
            "  --help                  this text\n"
            "\n"
@@ -142,6 +145,21 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error)
                 return std::nullopt;
             }
             options.maxConnectionsPerAddress = static_cast<int>(number);
+        } else if (arg == "--hash-threads" || arg == "--hash-memory-kib" ||
+                   arg == "--hash-passes") {
+            // Password hashing; the minimum strength is 19 MiB and 2 passes.
+            if (!value(text)) return std::nullopt;
+            const bool threads = arg == "--hash-threads";
+            const bool memory = arg == "--hash-memory-kib";
+            const long long min = threads ? 1 : memory ? 19456 : 2;
+            const long long max = threads ? 1024 : memory ? 262144 : 16;
+            if (!parseInt(text, min, max, number)) {
+                error = std::string(arg) + " takes a number from " + std::to_string(min) + " to " +
+                        std::to_string(max);
+                return std::nullopt;
+            }
+            (threads ? options.hashThreads : memory ? options.hashMemoryKib : options.hashPasses) =
+                static_cast<int>(number);
         } else {
             error = "unknown option " + std::string(arg) + " (see --help)";
             return std::nullopt;

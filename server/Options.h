@@ -24,6 +24,11 @@ struct Options {
     // may keep open at once (0: no limit; not counted behind a proxy).
     int requestTimeoutMillis = 10000;
     int maxConnectionsPerAddress = 256;
+    // Password hashing: threads (0 = one per core) and Argon2id's memory
+    // (KiB) and passes for new hashes.
+    int hashThreads = 0;
+    int hashMemoryKib = 19456;
+    int hashPasses = 2;
     bool check = false; // check the database and exit
     bool help = false;
 };

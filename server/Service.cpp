@@ -1,6 +1,7 @@
 #include "server/Service.h"
 
 #include "server/Endpoints.h"
+#include "server/Passwords.h"
 #include "server/RequestBody.h"
 
 #include <sodium.h>
@@ -113,6 +114,8 @@ Reply Service::handle(const std::string& path, const std::string& body, const Ca
         }
         Call call{*this, request, scoped};
         return route->handler(call);
+    } catch (const PasswordsBusy&) {
+        return Reply::failure("The server is busy; please try again shortly", 503);
     } catch (const BadInput& bad) {
         return Reply::failure(std::string("Bad request: ") + bad.what(), 400);
     } catch (const SqlError&) {

@@ -6,6 +6,7 @@
 #include "server/Credential.h"
 #include "server/HttpFront.h"
 #include "server/Options.h"
+#include "server/Passwords.h"
 #include "server/Service.h"
 
 #include <sodium.h>
@@ -74,6 +75,12 @@ int main(int argc, char** argv)
         defaultCredential ? dataDir + "/server.credential" : options->credentialFile;
     const auto credential = server::loadCredential(credentialPath, defaultCredential, error);
     if (!credential) return fail(error);
+
+    server::PasswordSettings passwords;
+    passwords.threads = options->hashThreads;
+    passwords.memoryKib = static_cast<std::uint32_t>(options->hashMemoryKib);
+    passwords.passes = static_cast<std::uint32_t>(options->hashPasses);
+    server::configurePasswords(passwords);
 
     server::ServiceSettings settings;
     settings.outboxDir = options->outbox.empty() ? dataDir + "/outbox" : options->outbox;
