@@ -94,7 +94,7 @@ CREATE INDEX IF NOT EXISTS referrals_by_referrer ON referrals (referrer_uid, cla
 // What backups have claimed: each device's backup is numbered, and the
 // number last activated is kept, so that one backup is activated once; each
 // account's credits brought in by backups over its life, bounded by what
-// the game can earn; referral bonuses per day, for their daily cap.
+// the game can earn; the addresses each account logged in from.
 constexpr const char* kClaimsSchema = R"sql(
 CREATE TABLE IF NOT EXISTS backup_claims (
   did TEXT PRIMARY KEY,
@@ -104,6 +104,12 @@ CREATE TABLE IF NOT EXISTS backup_claims (
 CREATE TABLE IF NOT EXISTS account_claims (
   pid TEXT PRIMARY KEY,
   claimed BIGINT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS login_known (
+  who TEXT NOT NULL,
+  address TEXT NOT NULL,
+  at BIGINT NOT NULL,
+  PRIMARY KEY (who, address)
 );
 )sql";
 

@@ -232,9 +232,12 @@ TEST_P(BadInputTest, NaughtyStringsAreStoredExactlyOrRefusedWithNothingChanged)
         // As an id, a user name or an e-mail address: never found, never stored.
         EXPECT_TRUE(readableFailure(game().getProfile(s))) << s;
         EXPECT_TRUE(readableFailure(game().getCoins(s))) << s;
-        EXPECT_TRUE(readableFailure(game().recoverPwd(s))) << s;
         EXPECT_TRUE(readableFailure(game().activateBackup(did_, s))) << s;
         EXPECT_EQ(fingerprint(), beforeIds) << s;
+        // A recovery is answered alike whether or not an account has the
+        // address (only its throttle counts it).
+        const Answer recovery = game().recoverPwd(s);
+        EXPECT_TRUE(recovery.ok() || readableFailure(recovery)) << s;
     }
     // The corpus has both kinds: text to keep as it is, and text to refuse.
     EXPECT_GT(stored, 0);

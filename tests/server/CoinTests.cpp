@@ -217,9 +217,10 @@ TEST_P(SharedDatabaseTest, TwoServersOnOneDatabaseActAsOne)
     EXPECT_EQ(other.getCoins(player.pid).text("crd"), "3");
 
     // Failed logins through one server count at the other.
+    game().createAccount("bob", "bob", "bob@example.org", "pwbob");
     for (int i = 0; i < 5; ++i)
-        game().login("ann", "wrong");
-    EXPECT_FALSE(other.login("ann", "pwann").ok());
+        game().login("bob", "wrong");
+    EXPECT_FALSE(other.login("bob", "pwbob").ok());
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <regex>
@@ -414,6 +415,38 @@ TEST_F(HostileClientTest, OneAddressHoldsAtMostItsShareOfConnections)
     held.clear();
     std::this_thread::sleep_for(100ms);
     EXPECT_TRUE(othersAreServed());
+}
+
+TEST(HostileFloodTest, AFloodOfLoginsIsRefusedAtOnceWhileOthersAreServed)
+{
+    // One hashing thread: four hashes may wait, the rest are refused.
+    testsupport::ServerProcess server(testsupport::ServerProcess::Config{
+        "", {"--hash-threads", "1", "--threads", "64"}, "", false});
+    ASSERT_TRUE(server.running()) << server.log();
+    const std::string auth = "VeldoAuth: Basic " + server.credential();
+    const std::string body = R"({"uid":"bm9ib2R5","pass":"Z3Vlc3M="})";
+    std::atomic<int> busy{0}, answered{0};
+    std::vector<std::thread> flood;
+    for (int i = 0; i < 40; ++i)
+        flood.emplace_back([&] {
+            const auto reply =
+                testsupport::httpPost(server.port(), "/users.svc/Rest/valid", body, {auth});
+            if (reply.status == 503 && reply.body.find("try again shortly") != std::string::npos)
+                ++busy;
+            else if (reply.status == 200)
+                ++answered;
+        });
+    for (int i = 0; i < 5; ++i) {
+        const auto start = Clock::now();
+        const auto reply = testsupport::httpPost(server.port(), kDevKeyPath, kDevKeyBody, {auth});
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_LT(Clock::now() - start, 500ms);
+    }
+    for (auto& t : flood)
+        t.join();
+    EXPECT_GT(busy.load(), 0);
+    EXPECT_GT(answered.load(), 0);
+    EXPECT_EQ(busy + answered, 40);
 }
 
 } // namespace
