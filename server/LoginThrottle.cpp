@@ -69,6 +69,9 @@ void recordLoginSuccess(SqlSession& db, const std::string& uid, const std::strin
                         std::int64_t now)
 {
     db.run("DELETE FROM login_failures WHERE who = ?", {accountKey(uid)});
+    thread_local std::minstd_rand sometimes(std::random_device{}());
+    if (sometimes() % 128 == 0)
+        db.run("DELETE FROM login_known WHERE at <= ?", {now - kKnownAddressSeconds});
     db.run("INSERT INTO login_known (who, address, at) VALUES (?, ?, ?) "
            "ON CONFLICT (who, address) DO UPDATE SET at = excluded.at",
            {accountKey(uid), address, now});

@@ -70,6 +70,12 @@ std::string usage()
            "  --hash-threads N        threads hashing passwords (default: one per core)\n"
            "  --hash-memory-kib N     Argon2id memory of new password hashes (default 19456)\n"
            "  --hash-passes N         Argon2id passes of new password hashes (default 2)\n"
+           "  --db-pool N             database connections this process keeps at most\n"
+           "                          (default 16; idle ones close after a minute)\n"
+           "  --db-password-file F    file holding the PostgreSQL password (else PGPASSWORD or\n"
+           "                          ~/.pgpass; a password in --db shows in the process list)\n"
+           "  --log FILE              append the log to FILE instead of standard error;\n"
+           "                          SIGHUP reopens it (after a rotation)\n"
            "  --check                 check the database's integrity and its ledger, then exit\n"
            "  --help                  this text\n"
            "\n"
@@ -158,8 +164,20 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error)
                         std::to_string(max);
                 return std::nullopt;
             }
-            (threads ? options.hashThreads : memory ? options.hashMemoryKib : options.hashPasses) =
-                static_cast<int>(number);
+            (threads  ? options.hashThreads
+             : memory ? options.hashMemoryKib
+                      : options.hashPasses) = static_cast<int>(number);
+        } else if (arg == "--db-pool") {
+            if (!value(text)) return std::nullopt;
+            if (!parseInt(text, 1, 1000, number)) {
+                error = "--db-pool takes a number from 1 to 1000";
+                return std::nullopt;
+            }
+            options.dbPool = static_cast<int>(number);
+        } else if (arg == "--log") {
+            if (!value(options.logFile)) return std::nullopt;
+        } else if (arg == "--db-password-file") {
+            if (!value(options.dbPasswordFile)) return std::nullopt;
         } else {
             error = "unknown option " + std::string(arg) + " (see --help)";
             return std::nullopt;

@@ -29,7 +29,12 @@ struct Options {
     int hashThreads = 0;
     int hashMemoryKib = 19456;
     int hashPasses = 2;
-    bool check = false; // check the database and exit
+    // Database connections per process (see ServiceSettings), and a file
+    // holding the PostgreSQL password.
+    int dbPool = 16;
+    std::string dbPasswordFile;
+    std::string logFile; // "" = standard error; reopened on SIGHUP
+    bool check = false;  // check the database and exit
     bool help = false;
 };
 

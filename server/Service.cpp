@@ -1,12 +1,15 @@
 #include "server/Service.h"
 
+#include "server/AccessLog.h"
 #include "server/Endpoints.h"
 #include "server/Passwords.h"
 #include "server/RequestBody.h"
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <random>
 #include <thread>
@@ -48,40 +51,106 @@ std::string joined(std::initializer_list<std::string_view> parts)
 
 } // namespace
 
-// Idle connections, handed to one request at a time.
+// Database connections, handed to one request at a time: at most
+// `size` open at once, each closed after a while unused. A request waits a
+// moment for a connection when all are taken, then fails.
 class Service::Pool {
 public:
-    explicit Pool(Database& db) : db_(db) {}
+    Pool(Database& db, const ServiceSettings& settings)
+        : db_(db), size_(std::max(1, settings.poolSize)),
+          wait_(std::chrono::milliseconds(settings.poolWaitMillis)),
+          idleLimit_(std::chrono::seconds(settings.poolIdleSeconds))
+    {
+    }
 
     std::unique_ptr<SqlSession> acquire()
     {
+        std::vector<std::unique_ptr<SqlSession>> stale;
+        std::unique_ptr<SqlSession> session;
         {
-            std::lock_guard lock(mutex_);
+            std::unique_lock lock(mutex_);
+            takeStale(stale);
+            const auto deadline = Clock::now() + wait_;
+            while (idle_.empty() && open_ >= size_) {
+                if (available_.wait_until(lock, deadline) == std::cv_status::timeout &&
+                    idle_.empty() && open_ >= size_)
+                    throw SqlError(SqlError::Kind::Other, "every database connection stayed busy");
+            }
             if (!idle_.empty()) {
-                auto session = std::move(idle_.back());
+                session = std::move(idle_.back().session);
                 idle_.pop_back();
                 return session;
             }
+            ++open_;
         }
-        return db_.connect();
+        try {
+            return db_.connect();
+        } catch (...) {
+            gone();
+            throw;
+        }
     }
 
     void release(std::unique_ptr<SqlSession> session)
     {
-        if (!session || !session->healthy()) return;
-        std::lock_guard lock(mutex_);
-        idle_.push_back(std::move(session));
+        if (!session) return;
+        if (!session->healthy()) {
+            session.reset();
+            gone();
+            return;
+        }
+        std::vector<std::unique_ptr<SqlSession>> stale;
+        {
+            std::lock_guard lock(mutex_);
+            idle_.push_back({std::move(session), Clock::now()});
+            takeStale(stale);
+        }
+        available_.notify_one();
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+    struct Idle {
+        std::unique_ptr<SqlSession> session;
+        Clock::time_point since;
+    };
+
+    void gone()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            --open_;
+        }
+        available_.notify_one();
+    }
+
+    // Moves connections idle too long into `out`, to be closed once the
+    // lock is let go. The oldest are at the front.
+    void takeStale(std::vector<std::unique_ptr<SqlSession>>& out)
+    {
+        const auto limit = Clock::now() - idleLimit_;
+        std::size_t n = 0;
+        while (n < idle_.size() && idle_[n].since < limit)
+            ++n;
+        for (std::size_t i = 0; i < n; ++i)
+            out.push_back(std::move(idle_[i].session));
+        idle_.erase(idle_.begin(), idle_.begin() + static_cast<std::ptrdiff_t>(n));
+        open_ -= static_cast<int>(n);
+    }
+
     Database& db_;
+    const int size_;
+    const std::chrono::milliseconds wait_;
+    const std::chrono::seconds idleLimit_;
     std::mutex mutex_;
-    std::vector<std::unique_ptr<SqlSession>> idle_;
+    std::condition_variable available_;
+    std::vector<Idle> idle_;
+    int open_ = 0;
 };
 
 Service::Service(std::unique_ptr<Database> database, ServiceSettings settings)
     : database_(std::move(database)), settings_(std::move(settings)),
-      pool_(std::make_unique<Pool>(*database_))
+      pool_(std::make_unique<Pool>(*database_, settings_))
 {
     auto session = pool_->acquire();
     database_->createSchema(*session);
@@ -118,7 +187,12 @@ Reply Service::handle(const std::string& path, const std::string& body, const Ca
         return Reply::failure("The server is busy; please try again shortly", 503);
     } catch (const BadInput& bad) {
         return Reply::failure(std::string("Bad request: ") + bad.what(), 400);
-    } catch (const SqlError&) {
+    } catch (const SqlError& error) {
+        // The cause goes to the log, its first line only: the database's
+        // detail lines may quote a row's values.
+        std::string cause = error.what();
+        cause = cause.substr(0, cause.find('\n'));
+        logServer("database error on " + path + ": " + printable(cause, 300));
         return Reply::failure("The server could not reach its database; please try again later",
                               503);
     } catch (const std::exception&) {

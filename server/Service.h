@@ -21,6 +21,12 @@ class RequestBody;
 struct ServiceSettings {
     std::string outboxDir;       // where password mails are written as .eml files
     std::int64_t timeOffset = 0; // seconds added to the clock (tests of days and weeks)
+    // Database connections of this process: at most poolSize open, each
+    // closed after poolIdleSeconds unused; a request waits at most
+    // poolWaitMillis for one.
+    int poolSize = 16;
+    int poolIdleSeconds = 60;
+    int poolWaitMillis = 5000;
 };
 
 // What a request carries besides its body.

@@ -255,6 +255,12 @@ TEST_P(AccountTest, RecoveryMailsAOneTimeTemporaryPasswordNeverTheOldOne)
     ASSERT_TRUE(game().recoverPwd("Ann@Example.org").ok());
     auto sent = mails();
     ASSERT_EQ(sent.size(), 1u);
+    // Only the server may read the outbox and its mails.
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(server().outbox()).permissions() & fs::perms::all, fs::perms::owner_all);
+    for (const auto& entry : fs::directory_iterator(server().outbox()))
+        EXPECT_EQ(entry.status().permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_NE(sent[0].find("To: ann@example.org"), std::string::npos) << sent[0];
     EXPECT_EQ(sent[0].find("old-secret"), std::string::npos);
     const std::string first = temporaryPassword(sent[0]);

@@ -165,6 +165,10 @@ TEST_P(BadInputTest, MalformedAndHugeBodiesAreRefused)
          "out of range"},
         {"an unknown exchange", "coinsupdate", R"({"pid":"p1","crd":"1000","op":1})", 400,
          "\"op\" must be from 2 to 3"},
+        {"bytes after a NUL", "devkey", std::string(R"({"game":"qorlix"})") + '\0' + "{\"x\":1}",
+         400, "not valid JSON"},
+        {"a member given twice", "coinsupdate", R"({"pid":"p1","crd":"1000","op":3,"crd":"9000"})",
+         400, "\"crd\" twice"},
     };
     for (const Case& c : cases) {
         const Answer answer = game().send(c.command, c.body);
