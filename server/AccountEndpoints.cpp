@@ -56,7 +56,6 @@ Reply refused(std::int64_t seconds)
 // Sign-ups and password resets an address may ask for within an hour, and
 // resets mailed to one address within an hour.
 constexpr std::int64_t kHour = 60 * 60;
-constexpr int kSignUpsPerAddress = 20;
 constexpr int kResetsPerAddress = 10;
 constexpr int kResetsPerEmail = 3;
 
@@ -200,7 +199,8 @@ Reply handleAccount(Call& call)
     const std::string uid = call.body.base64Text("uid", rules::kUserName);
     const std::string pass = call.body.base64Text("pass", rules::kPassword);
     call.body.integer("type", 0, 1000000);
-    if (Reply refused = throttled(call, "signup", "new accounts", kSignUpsPerAddress);
+    if (Reply refused =
+            throttled(call, "signup", "new accounts", call.service.settings().signUpsPerAddress);
         !refused.succeeded())
         return refused;
     const std::string hash = hashPassword(pass);

@@ -166,7 +166,7 @@ Reply handleActivate(Call& call)
             throw SqlError(SqlError::Kind::Retry, "balances changed during the activation");
         if (credits != before)
             appendLedger(db, {pid, "backup", 0, credits - before, coins, credits},
-                         call.info.replayKey, service.now());
+                         call.info.requestId, service.now());
         return Reply::success();
     });
 }

@@ -38,7 +38,7 @@ Reply exchanged(SqlSession& db, Call& call, const char* kind, std::int64_t coins
                 std::int64_t creditsDelta, const SqlRow& after, const std::string& pid)
 {
     appendLedger(db, {pid, kind, coinsDelta, creditsDelta, after.integer(0), after.integer(1)},
-                 call.info.replayKey, call.service.now());
+                 call.info.requestId, call.service.now());
     return Reply::success().set("crd", std::to_string(after.integer(0)));
 }
 

@@ -76,6 +76,8 @@ std::string usage()
            "                          ~/.pgpass; a password in --db shows in the process list)\n"
            "  --log FILE              append the log to FILE instead of standard error;\n"
            "                          SIGHUP reopens it (after a rotation)\n"
+           "  --signups-per-address N new accounts one client address may make an hour\n"
+           "                          (default 20)\n"
            "  --check                 check the database's integrity and its ledger, then exit\n"
            "  --help                  this text\n"
            "\n"
@@ -174,6 +176,13 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error)
                 return std::nullopt;
             }
             options.dbPool = static_cast<int>(number);
+        } else if (arg == "--signups-per-address") {
+            if (!value(text)) return std::nullopt;
+            if (!parseInt(text, 1, 100000000, number)) {
+                error = "--signups-per-address takes a number from 1 to 100000000";
+                return std::nullopt;
+            }
+            options.signUpsPerAddress = static_cast<int>(number);
         } else if (arg == "--log") {
             if (!value(options.logFile)) return std::nullopt;
         } else if (arg == "--db-password-file") {

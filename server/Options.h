@@ -34,7 +34,10 @@ struct Options {
     int dbPool = 16;
     std::string dbPasswordFile;
     std::string logFile; // "" = standard error; reopened on SIGHUP
-    bool check = false;  // check the database and exit
+    // Sign-ups one address may make an hour (load runs from one address
+    // raise it).
+    int signUpsPerAddress = 20;
+    bool check = false; // check the database and exit
     bool help = false;
 };
 

@@ -27,6 +27,7 @@ struct ServiceSettings {
     int poolSize = 16;
     int poolIdleSeconds = 60;
     int poolWaitMillis = 5000;
+    int signUpsPerAddress = 20; // an hour
 };
 
 // What a request carries besides its body.

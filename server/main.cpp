@@ -105,6 +105,7 @@ int main(int argc, char** argv)
     settings.outboxDir = options->outbox.empty() ? dataDir + "/outbox" : options->outbox;
     settings.timeOffset = options->timeOffset;
     settings.poolSize = options->dbPool;
+    settings.signUpsPerAddress = options->signUpsPerAddress;
     std::unique_ptr<server::Service> service;
     try {
         service = std::make_unique<server::Service>(std::move(database), settings);
