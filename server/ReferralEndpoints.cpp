@@ -66,6 +66,12 @@ Reply handleReferralKey(Call& call)
             db.run("INSERT INTO referral_devices (uid, did) VALUES (?, ?)", {uid, did});
         if (!ref.empty() && !did.empty()) {
             const SqlRows inviter = db.run("SELECT uid FROM referral_keys WHERE key = ?", {ref});
+            // Referrals of one inviter are counted one at a time (the
+            // update holds its row), so two at once cannot both pass the
+            // daily cap.
+            if (!inviter.empty())
+                db.run("UPDATE referral_keys SET created = created WHERE uid = ?",
+                       {inviter[0].text(0)});
             if (!inviter.empty() && countsAsReferral(db, inviter[0].text(0), did, service.now())) {
                 const SqlRows device = db.run("SELECT pid FROM devices WHERE did = ?", {did});
                 db.run("INSERT INTO referral_claims (did, pid, referrer_uid, at) "
