@@ -140,6 +140,20 @@ TEST(ServerCommandLine, TheCheckOfAMistypedPathCreatesNothing)
     fs::remove_all(dir);
 }
 
+TEST(ServerCommandLine, TheDatabasePasswordComesFromAFileNotTheCommandLine)
+{
+    const auto missing = testsupport::runProgram(
+        "orblix-server", "--db-password-file /nonexistent/orblix-pw --listen 127.0.0.1:0 2>&1");
+    EXPECT_NE(missing.exitCode, 0);
+    EXPECT_NE(missing.out.find("cannot read the database password from /nonexistent/orblix-pw"),
+              std::string::npos)
+        << missing.out;
+    EXPECT_TRUE(server::urlHoldsPassword("postgresql://ann:secret@db.example.org/orblix"));
+    EXPECT_TRUE(server::urlHoldsPassword("postgresql://db.example.org/orblix?password=secret"));
+    EXPECT_FALSE(server::urlHoldsPassword("postgresql://ann@db.example.org:5432/orblix"));
+    EXPECT_FALSE(server::urlHoldsPassword("sqlite:/tmp/a:b@c"));
+}
+
 TEST(ServerCommandLine, TheLogFileIsReopenedOnSighupAfterARotation)
 {
     testsupport::ServerProcess::Config config;
