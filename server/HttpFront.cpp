@@ -150,7 +150,7 @@ class HttpFront::Impl {
 public:
     Impl(Service& service, const Options& options, std::string credential)
         : service_(service), options_(options), credential_(std::move(credential)),
-          workers_(static_cast<std::size_t>(workerCount(options))),
+          workers_(static_cast<std::size_t>(requestWorkers(options))),
           ioThreads_(std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 4, 1, 4)),
           ioc_(ioThreads_), acceptor_(ioc_), acceptPause_(ioc_)
     {
@@ -161,13 +161,6 @@ public:
     {
         workers_.stop();
         workers_.join();
-    }
-
-    static int workerCount(const Options& options)
-    {
-        return options.threads > 0
-                   ? options.threads
-                   : std::max(32, 8 * static_cast<int>(std::thread::hardware_concurrency()));
     }
 
     // Every connection needs a descriptor: take all the system allows.
@@ -585,6 +578,13 @@ void HttpFront::Impl::accept()
             }
             accept();
         });
+}
+
+int requestWorkers(const Options& options)
+{
+    return options.threads > 0
+               ? options.threads
+               : std::max(32, 8 * static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 HttpFront::HttpFront(Service& service, const Options& options, std::string credential)

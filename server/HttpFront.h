@@ -39,6 +39,9 @@ struct StaticReply {
 using StaticHandler = std::function<std::optional<StaticReply>(const std::string& path,
                                                                const std::string& acceptEncoding)>;
 
+// The workers that answer requests, from --threads or the cores.
+int requestWorkers(const Options& options);
+
 class HttpFront {
 public:
     HttpFront(Service& service, const Options& options, std::string credential);

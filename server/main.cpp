@@ -11,6 +11,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -96,7 +97,14 @@ int main(int argc, char** argv)
     if (!credential) return fail(error);
 
     server::PasswordSettings passwords;
-    passwords.threads = options->hashThreads;
+    passwords.threads = options->hashThreads > 0
+                            ? options->hashThreads
+                            : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    // Request workers waiting for a hash never take more than half of all
+    // request workers: the other half goes on answering everything else.
+    passwords.queue =
+        std::max(1, std::min(4 * passwords.threads,
+                             server::requestWorkers(*options) / 2 - passwords.threads));
     passwords.memoryKib = static_cast<std::uint32_t>(options->hashMemoryKib);
     passwords.passes = static_cast<std::uint32_t>(options->hashPasses);
     server::configurePasswords(passwords);
