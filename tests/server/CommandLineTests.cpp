@@ -55,6 +55,11 @@ TEST(ServerCommandLine, HelpAndMistakes)
              {"--db", "needs a value"},
              {"--db mysql://x", "sqlite:PATH or postgresql://"},
              {"--cert c.pem", "--cert and --key go together"},
+             // Argon2id is never set below 19 MiB and 2 passes.
+             {"--hash-memory-kib 4096", "--hash-memory-kib takes a number from 19456"},
+             {"--hash-passes 1", "--hash-passes takes a number from 2"},
+             {"--request-timeout 0", "--request-timeout takes seconds"},
+             {"--db-pool 0", "--db-pool takes a number from 1"},
          }) {
         const auto run = testsupport::runProgram("orblix-server", std::string(c.args) + " 2>&1");
         EXPECT_NE(run.exitCode, 0) << c.args;
