@@ -266,5 +266,9 @@ void LeaderboardScene::showStatus(const std::string& text, eng::Color3B color)
 {
     if (backgroundMode || !statusLabel) return;
     statusLabel->setColor(color);
+    statusLabel->setFontSize(fontSize);
     OnlineText::fit(statusLabel, text);
+    // A message wider than the panel is written smaller rather than off its edges.
+    const float tall = statusLabel->lineHeight() * static_cast<float>(statusLabel->lines().size());
+    online::fitInside(statusLabel, eng::Size(static_cast<float>(screenWidth) - 60, tall));
 }

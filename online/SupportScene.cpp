@@ -7,6 +7,9 @@
 #include "engine/Director.h"
 #include "engine/World.h"
 #include "online/LoginDialog.h"
+#include "online/OnlineWidgets.h"
+
+#include <algorithm>
 
 const char* const SupportScene::pref = "leaderboard/";
 const char* const SupportScene::fontName = "leaderboard/MyriadPro-Bold.otf";
@@ -188,9 +191,9 @@ eng::EditBox* SupportScene::addEditControlSupport(float x, float y, const std::s
     if (!box) return nullptr;
     box->setPosition(x, y);
     box->setFont(online::kFont, size);
-    box->setFontColor(eng::Color3B::black());
+    box->setFontColor(eng::Color3B::white());
     box->setPlaceHolder(placeholder);
-    box->setPlaceholderFont(online::kFont, size);
+    box->setPlaceholderFont(online::kFont, std::max(size, online::kMinTextSize));
     box->setPlaceholderFontColor(eng::Color3B::white());
     box->setMaxLength(maxLength);
     box->setReturnType(eng::EditBox::ReturnType::Done);
