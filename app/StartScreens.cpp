@@ -4,9 +4,9 @@
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "online/LeaderboardScene.h"
+#include "online/SupportScene.h"
 #include "promo/CrossAds.h"
 #include "promo/GamesLayer.h"
-#include "online/SupportScene.h"
 #include "ui/OrblixMenu.h"
 #include "ui/Orblixlevel.h"
 #include "ui/PurchaseDialogs.h"
@@ -97,6 +97,11 @@ const std::vector<Screen>& screens()
              if (LeaderboardScene* board = pushLeaderboard())
                  board->openLoginDialog(LeaderboardScene::kSyncProfile);
          }},
+        {{"leaderboard-today", "the leaderboard on its Today list"},
+         [] {
+             if (LeaderboardScene* board = pushLeaderboard())
+                 board->showScreen(LeaderboardScene::kToday);
+         }},
         {{"games", "the more-games list, pushed over the menu"},
          [] {
              replaceWith(OrblixMenu::scene());
@@ -112,6 +117,14 @@ const std::vector<Screen>& screens()
          [] { openForum(true); }},
         {{"store", "the coin store"}, [] { overMenu(onlineScreen(1)); }},
         {{"challenges", "the challenge screen"}, [] { overMenu(onlineScreen(2)); }},
+        {{"challenges-list", "the challenge screen on its 1 To 1 list"},
+         [] {
+             eng::RefPtr<eng::Scene> scene = onlineScreen(2);
+             overMenu(scene);
+             for (const auto& child : scene->getChildren())
+                 if (auto* screen = dynamic_cast<LeaderboardScene*>(child.get()))
+                     screen->showScreen1(1);
+         }},
     };
     return table;
 }

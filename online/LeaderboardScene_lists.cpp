@@ -192,13 +192,15 @@ eng::RefPtr<eng::TableViewCell> LeaderboardScene::tableCellAtIndex(eng::TableVie
         if (!label) return;
         label->setColor(color);
         OnlineText::fit(label.get(), value, 1);
+        // A rank of two digits keeps to the 40 around its centre, as one on a medal.
+        if (box.width == 0) online::fitInside(label.get(), eng::Size(38, 65));
         label->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
         label->setPosition(eng::Vec2(x, 32));
         cell->addChild(label);
     };
     char rank[24];
     std::snprintf(rank, sizeof rank, "%zu.", idx + 1);
-    text(rank, eng::Size(), 1, 20, kTextFont, idx < 3 ? eng::Color3B::white() : online::kTextColor);
+    text(rank, eng::Size(), 1, 20, kTextFont, online::kTextColor);
     text(eng::textFormat("%.0f", row.value), eng::Size(240, 65), 0, 170, kTextFont,
          idx < 3 ? online::kRankColors[idx] : online::kTextColor);
     text(row.name, eng::Size(200, 65), 0, 350, online::kFont, online::kTextColor);

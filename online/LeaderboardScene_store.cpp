@@ -86,8 +86,9 @@ void LeaderboardScene::getCoinStoreLayer(const std::string& text)
     eng::Label* title = addLabel1(W / 2, 35, "Veldo Coin Store", kTextFont, F);
     totalCoinsLabel = addLabel1(W / 2, 135, formatted("Total Coins: %lld", 0), kTextFont, F);
     gameCreditsLabel = addLabel1(W / 2, 215, "Game Credits: " + wholeScore(total), kTextFont, F);
-    for (eng::Label* l : {title, totalCoinsLabel, gameCreditsLabel})
+    for (eng::Label* l : {totalCoinsLabel, gameCreditsLabel})
         if (l) l->setColor(online::kTextColor);
+    if (title) title->setColor(online::kHeadingColor);
 
     char rules[512];
     std::snprintf(rules, sizeof rules,

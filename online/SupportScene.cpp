@@ -194,7 +194,7 @@ eng::EditBox* SupportScene::addEditControlSupport(float x, float y, const std::s
     box->setFontColor(eng::Color3B::white());
     box->setPlaceHolder(placeholder);
     box->setPlaceholderFont(online::kFont, std::max(size, online::kMinTextSize));
-    box->setPlaceholderFontColor(eng::Color3B::white());
+    box->setPlaceholderFontColor(online::kPlaceholderColor);
     box->setMaxLength(maxLength);
     box->setReturnType(eng::EditBox::ReturnType::Done);
     box->setInputMode(eng::EditBox::InputMode::Any);

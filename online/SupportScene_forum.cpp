@@ -125,13 +125,17 @@ eng::RefPtr<eng::TableViewCell> SupportScene::tableCellAtIndex(eng::TableView* v
         name->setPosition(kRowPadding + kNameColumn / 2, rowHeight / 2);
         cell->addChild(name);
     }
-    auto text =
-        eng::Label::createWithTTF("", online::kFont, U * 0.7f, eng::Size(580, rowHeight), 0, 1);
+    // The message starts where its 580-wide column starts (190 along the
+    // row) and keeps the row's padding at its right end.
+    constexpr float kMessageLeft = 480 - 580 / 2;
+    const float messageWidth = rowWidth - kMessageLeft - kRowPadding;
+    auto text = eng::Label::createWithTTF("", online::kFont, U * 0.7f,
+                                          eng::Size(messageWidth, rowHeight), 0, 1);
     if (text) {
         OnlineText::fit(text.get(), m.message);
         text->setColor(online::kTextColor);
         text->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-        text->setPosition(480, rowHeight / 2);
+        text->setPosition(kMessageLeft + messageWidth / 2, rowHeight / 2);
         cell->addChild(text);
     }
     return cell;
