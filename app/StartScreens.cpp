@@ -4,6 +4,7 @@
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "online/LeaderboardScene.h"
+#include "online/LoginDialog.h"
 #include "online/SupportScene.h"
 #include "promo/CrossAds.h"
 #include "promo/GamesLayer.h"
@@ -54,6 +55,19 @@ LeaderboardScene* pushLeaderboard()
     return nullptr;
 }
 
+// The login dialog over the leaderboard, and the dialog its button `open` opens.
+void loginThen(void (LoginDialog::*open)(eng::Ref*))
+{
+    LeaderboardScene* board = pushLeaderboard();
+    if (!board) return;
+    board->openLoginDialog(LeaderboardScene::kSyncProfile);
+    for (const auto& child : board->getChildren())
+        if (auto* dialog = dynamic_cast<LoginDialog*>(child.get())) {
+            (dialog->*open)(dialog);
+            return;
+        }
+}
+
 // The support screen over the main menu on its Forum tab, with the post
 // dialog (or the login it asks for) when `post` is set.
 void openForum(bool post)
@@ -102,6 +116,8 @@ const std::vector<Screen>& screens()
              if (LeaderboardScene* board = pushLeaderboard())
                  board->showScreen(LeaderboardScene::kToday);
          }},
+        {{"signup", "the sign-up dialog over the login dialog"},
+         [] { loginThen(&LoginDialog::signupCallback); }},
         {{"games", "the more-games list, pushed over the menu"},
          [] {
              replaceWith(OrblixMenu::scene());

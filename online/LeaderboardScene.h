@@ -215,6 +215,7 @@ private:
     void actForPlayer(int action);
     void runAction(int action);
     void showStatus(const std::string& text, eng::Color3B color);
+    void fitMyScore();
     void showMyScore(const std::string& format, const std::string& value);
     ListScreen* listOf(const eng::TableView* table);
     void uploadScore();

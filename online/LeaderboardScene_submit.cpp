@@ -60,6 +60,7 @@ std::vector<eng::RefPtr<eng::Node>> LeaderboardScene::getSubmitLayer()
 
     myScoreLabel = addLabel1(W / 2 - 230, 420, "My Score:     " + scoreText, kTextFont, fontSize);
     if (myScoreLabel) myScoreLabel->setColor(online::kTextColor);
+    fitMyScore();
     keep(myScoreLabel);
 
     struct Field {

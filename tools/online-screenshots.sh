@@ -12,7 +12,7 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$repo/build}
 out=${1:-$repo/docs/online-screens}
-screens=(leaderboard leaderboard-today login support forum forum-post store challenges
+screens=(leaderboard leaderboard-today login signup support forum forum-post store challenges
          challenges-list)
 
 for program in orblix orblix-server; do

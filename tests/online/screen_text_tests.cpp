@@ -148,6 +148,7 @@ protected:
         data->name = "Ann";
         data->city = "Oslo";
         data->country = "NO";
+        data->totalScore = 2147483647; // the longest total a backup holds
         data->save();
     }
 
@@ -250,7 +251,8 @@ TEST_F(ScreenTextTest, TheCoinStoreAndTheChallenges)
     openUse(1);
     reply("coins", R"({"status":"success","crd":"5"})");
     checkWords("store");
-    // The longest refusal the store writes.
+    // The longest refusal the store writes, for a player with few credits.
+    gameData::getData()->totalScore = 0;
     type("Tap to enter amount", "4");
     tapButton("Cash In");
     EXPECT_TRUE(shows("you can not cashin more than threshould limit 3000"));
