@@ -192,7 +192,8 @@ eng::RefPtr<eng::TableViewCell> LeaderboardScene::tableCellAtIndex(eng::TableVie
         if (!label) return;
         label->setColor(color);
         OnlineText::fit(label.get(), value, 1);
-        // A rank of two digits keeps to the 40 around its centre, as one on a medal.
+        // The rank, the one column without a box: two digits keep to the 40
+        // around its centre, as one digit does on its medal.
         if (box.width == 0) online::fitInside(label.get(), eng::Size(38, 65));
         label->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
         label->setPosition(eng::Vec2(x, 32));
