@@ -9,9 +9,10 @@
 
 namespace UnsentRequests {
 
-// The reply body every unsent request gets.
+// The reply body every unsent request gets: the one the desktop host gives
+// when the connection to the server is refused.
 inline constexpr const char* kFailureBody =
-    R"({"status":"failure","error":"No connection to the game server"})";
+    R"({"status":"failure","error":"Could not connect to the game server"})";
 
 // Queues the failure reply for `command` on the current world: it is
 // delivered by HostCallbacks::ApiHTTPResponse in the first frame after this

@@ -69,7 +69,7 @@ TEST_F(UnsentRequestTest, EveryWaitingScreenEndsInItsErrorLineOnTheNextFrame)
              type("Enter User Name", "ann");
              type("Enter Password", "secret");
          },
-         [this] { tapOnly("New Account"); }, "", "Error - No connection to the game server"},
+         [this] { tapOnly("New Account"); }, "", "Error - Could not connect to the game server"},
     };
     for (const WaitingScreen& s : screens) {
         SCOPED_TRACE(s.name);
