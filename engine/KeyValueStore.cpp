@@ -338,42 +338,51 @@ bool KeyValueStore::hasKey(const std::string& key) const
     return values_.count(key) != 0;
 }
 
-int KeyValueStore::getIntegerForKey(const std::string& key, int fallback) const
+std::optional<int> KeyValueStore::readInteger(const std::string& key) const
 {
     auto found = find(key);
-    if (!found) return fallback;
+    if (!found) return std::nullopt;
     const auto& [type, text] = *found;
     if (type == kInt || type == kText) {
         if (auto v = parseInteger(text)) return *toInt(static_cast<double>(*v));
     }
     auto v = numberOf(type, text);
-    auto i = v ? toInt(*v) : std::nullopt;
-    return i ? *i : fallback;
+    return v ? toInt(*v) : std::nullopt;
+}
+
+std::optional<double> KeyValueStore::readDouble(const std::string& key) const
+{
+    auto found = find(key);
+    if (!found) return std::nullopt;
+    return numberOf(found->first, found->second);
+}
+
+std::optional<bool> KeyValueStore::readBool(const std::string& key) const
+{
+    auto v = readDouble(key);
+    if (!v || std::isnan(*v)) return std::nullopt;
+    return *v != 0;
+}
+
+int KeyValueStore::getIntegerForKey(const std::string& key, int fallback) const
+{
+    return readInteger(key).value_or(fallback);
 }
 
 double KeyValueStore::getDoubleForKey(const std::string& key, double fallback) const
 {
-    auto found = find(key);
-    if (!found) return fallback;
-    auto v = numberOf(found->first, found->second);
-    return v ? *v : fallback;
+    return readDouble(key).value_or(fallback);
 }
 
 float KeyValueStore::getFloatForKey(const std::string& key, float fallback) const
 {
-    auto found = find(key);
-    if (!found) return fallback;
-    auto v = numberOf(found->first, found->second);
+    auto v = readDouble(key);
     return v ? static_cast<float>(*v) : fallback;
 }
 
 bool KeyValueStore::getBoolForKey(const std::string& key, bool fallback) const
 {
-    auto found = find(key);
-    if (!found) return fallback;
-    auto v = numberOf(found->first, found->second);
-    if (!v || std::isnan(*v)) return fallback;
-    return *v != 0;
+    return readBool(key).value_or(fallback);
 }
 
 std::string KeyValueStore::getStringForKey(const std::string& key,

@@ -55,6 +55,12 @@ public:
     bool getBoolForKey(const std::string& key, bool fallback = false) const;
     std::string getStringForKey(const std::string& key, const std::string& fallback = "") const;
     bool hasKey(const std::string& key) const;
+    // The stored value as a number, or nothing when the key is absent or
+    // its value does not read as one ("abc", "", a damaged byte; NaN has no
+    // integer value). The get*ForKey readers fall back on the same terms.
+    std::optional<int> readInteger(const std::string& key) const;
+    std::optional<double> readDouble(const std::string& key) const;
+    std::optional<bool> readBool(const std::string& key) const;
 
     void setIntegerForKey(const std::string& key, int value);
     void setDoubleForKey(const std::string& key, double value);
