@@ -11,6 +11,7 @@
 #include "tests/support/WorldTest.h"
 
 #include <rapidjson/document.h>
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -216,6 +217,23 @@ TEST_F(SessionTest, AStoreThatCannotBeUsedFailsTheSession)
     EXPECT_EQ(o.status, 1);
     EXPECT_TRUE(o.games.empty());
     EXPECT_NE(o.errors.find("cannot be used"), std::string::npos) << o.errors;
+}
+
+TEST_F(SessionTest, AGameWhoseSaveFailsIsNotPrintedAsIfSaved)
+{
+    // Another program holds the store's write lock for the whole session:
+    // every save fails, as on a full disk.
+    prepareStore(tempDir(), {{"lives", 5}});
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((tempDir() + "/" + eng::World::kStoreFileName).c_str(), &other),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const Outcome o = session(config(2, 1));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(o.games.empty()) << "a game line says what the disk keeps";
+    EXPECT_NE(o.errors.find("not saving"), std::string::npos) << o.errors;
 }
 
 TEST_F(SessionTest, ViewsAreNamedForWhatThePlayerSees)

@@ -374,6 +374,8 @@ private:
             if (!tap("buy.png", "puzzle")) return false;
         }
         if (!tap(result.won ? "ok.png" : "closebutton.png", "levels")) return false;
+        // The line tells what the disk keeps: a game whose save failed is not printed.
+        if (!checkSaved()) return false;
         printGame(level, result.won);
         if (!checkBalances(unlockedBefore)) return false;
 
@@ -417,6 +419,11 @@ private:
         if (data().level < unlockedBefore)
             return fail("the unlocked level went back from " + std::to_string(unlockedBefore) +
                         " to " + std::to_string(data().level));
+        return true;
+    }
+
+    bool checkSaved()
+    {
         if (!runner_->world().store().problem().empty())
             return fail("the store is not saving: " + runner_->world().store().problem());
         return true;
