@@ -371,20 +371,20 @@ TEST_F(StoreTest, ADamagedFileIsMovedAsideAndTheStoreStartsFresh)
         overwrite(path, (root - 1) * 4096L, 4096);
     };
     // SQLite itself would take these for a new database and write over them.
-    auto empty = [](const std::string& path) { std::ofstream(path).close(); };
     auto oneByte = [](const std::string& path) { std::ofstream(path) << 'x'; };
     auto headerOnly = [](const std::string& path) {
         std::ofstream(path, std::ios::binary) << std::string("SQLite format 3\0", 16);
     };
-    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> cases = {
-        {"an empty file", empty},
-        {"one byte", oneByte},
-        {"a database header alone", headerOnly},
-        {"garbage bytes", garbage},
-        {"a text file", text},
-        {"broken pages", brokenPages},
-        {"broken key index", brokenIndex}};
-    for (const auto& [what, make] : cases) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        bool keepsValues; // the rows are still readable
+    };
+    const std::vector<Case> cases = {
+        {"one byte", oneByte, false},         {"a database header alone", headerOnly, false},
+        {"garbage bytes", garbage, false},    {"a text file", text, false},
+        {"broken pages", brokenPages, false}, {"broken key index", brokenIndex, true}};
+    for (const auto& [what, make, keepsValues] : cases) {
         SCOPED_TRACE(what);
         fs::remove_all(tempDir());
         fs::create_directories(tempDir());
@@ -393,15 +393,34 @@ TEST_F(StoreTest, ADamagedFileIsMovedAsideAndTheStoreStartsFresh)
         {
             KeyValueStore store(storePath());
             EXPECT_TRUE(store.isPersistent());
-            EXPECT_FALSE(store.hasKey("key1"));
+            EXPECT_EQ(store.hasKey("key1"), keepsValues);
             EXPECT_EQ(logCount("KeyValueStore"), 1u);
+            ASSERT_TRUE(store.damage().has_value());
+            EXPECT_THAT(store.damageReport(), testing::HasSubstr(".corrupt-"));
             store.setIntegerForKey("after", 1);
         }
         EXPECT_THAT(corruptCopies(), testing::SizeIs(1));
         KeyValueStore reopened(storePath());
         EXPECT_EQ(reopened.getIntegerForKey("after"), 1);
         EXPECT_EQ(logCount("KeyValueStore"), 1u); // the fresh store opens quietly
+        EXPECT_FALSE(reopened.damage().has_value());
     }
+}
+
+// A file a first start created and never wrote to holds nothing to lose:
+// it is used as a new store, with no alarm.
+TEST_F(StoreTest, AnEmptyFileIsANewStore)
+{
+    std::ofstream(storePath()).close();
+    {
+        KeyValueStore store(storePath());
+        EXPECT_TRUE(store.isPersistent());
+        EXPECT_FALSE(store.damage().has_value());
+        store.setIntegerForKey("after", 1);
+    }
+    EXPECT_TRUE(corruptCopies().empty());
+    EXPECT_EQ(logCount("KeyValueStore"), 0u);
+    EXPECT_EQ(KeyValueStore(storePath()).getIntegerForKey("after"), 1);
 }
 
 TEST_F(StoreTest, AGarbageLogBesideAGoodFileKeepsTheCommittedValues)
