@@ -33,26 +33,44 @@ void SaveProblemNotice::check(float dt)
 {
     eng::World* world = eng::World::current();
     if (!world) return;
-    if (!told_) {
-        const std::string problem = world->store().problem();
+    if (!label_) {
         // A screen to show it on comes soon.
-        if (problem.empty() || !world->director().getRunningScene()) return;
-        told_ = true;
-        text_ = std::string(kText) + ":\n" + problem;
-        showOnRunningScene();
+        if (!world->director().getRunningScene()) return;
+        if (!showNext(*world) && told_ && damageTold_)
+            world->scheduler().unschedule(this, kTimerKey);
         return;
     }
     shownFor_ += dt;
     if (shownFor_ >= kShownSeconds) {
-        world->scheduler().unschedule(this, kTimerKey);
-        if (label_)
-            label_->runAction(eng::Sequence::create(
-                {eng::FadeOut::create(kFadeSeconds), eng::RemoveSelf::create()}));
+        label_->runAction(
+            eng::Sequence::create({eng::FadeOut::create(kFadeSeconds), eng::RemoveSelf::create()}));
         label_.reset();
         return;
     }
     // The start screens give way to the menu within the first second.
-    if (!label_ || label_->getParent() != world->director().getRunningScene()) showOnRunningScene();
+    if (label_->getParent() != world->director().getRunningScene()) showOnRunningScene();
+}
+
+bool SaveProblemNotice::showNext(eng::World& world)
+{
+    const eng::KeyValueStore& store = world.store();
+    if (!damageTold_) {
+        damageTold_ = true;
+        if (const std::string report = store.damageReport(); !report.empty()) {
+            text_ = report;
+            shownFor_ = 0;
+            showOnRunningScene();
+            return true;
+        }
+    }
+    if (told_) return false;
+    const std::string problem = store.problem();
+    if (problem.empty()) return false;
+    told_ = true;
+    text_ = std::string(kText) + ":\n" + problem;
+    shownFor_ = 0;
+    showOnRunningScene();
+    return true;
 }
 
 void SaveProblemNotice::showOnRunningScene()
