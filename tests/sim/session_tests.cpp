@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -234,6 +235,24 @@ TEST_F(SessionTest, AGameWhoseSaveFailsIsNotPrintedAsIfSaved)
     EXPECT_EQ(o.status, 1);
     EXPECT_TRUE(o.games.empty()) << "a game line says what the disk keeps";
     EXPECT_NE(o.errors.find("not saving"), std::string::npos) << o.errors;
+}
+
+TEST_F(SessionTest, ADamagedStoreIsSalvagedToldAndPlayedOn)
+{
+    const std::string path = tempDir() + "/" + eng::World::kStoreFileName;
+    {
+        eng::KeyValueStore store(path);
+        for (int i = 0; i < 3; ++i)
+            store.setFloatForKey("level" + std::to_string(i), 2.0f);
+        store.setStringForKey("level", "3\xc7"); // and the unlocked level unreadable
+    }
+    std::fstream(path, std::ios::in | std::ios::out | std::ios::binary).seekp(18) << "\x7f";
+    const Outcome o = session(config(1, 1));
+    EXPECT_EQ(o.status, 3) << o.errors;
+    EXPECT_NE(o.errors.find("3 levels won"), std::string::npos) << o.errors;
+    ASSERT_EQ(o.games.size(), 1u);
+    EXPECT_EQ(o.games[0]["level"].GetInt(), 3) << "the levels won stay open";
+    EXPECT_EQ(session(config(1, 1)).status, 0) << "the salvaged store is sound";
 }
 
 TEST_F(SessionTest, ViewsAreNamedForWhatThePlayerSees)

@@ -55,7 +55,12 @@ int runPlay(const std::vector<std::string>& args)
                      tracePath.c_str());
         return 1;
     }
-    return result.invariantViolations == 0 ? 0 : 1;
+    if (result.invariantViolations != 0) return 1;
+    if (!result.storeDamage.empty()) {
+        std::fprintf(stderr, "orblix-sim play: %s\n", result.storeDamage.c_str());
+        return sim::kStoreSalvagedStatus;
+    }
+    return 0;
 }
 
 sim::SimCommandRegistrar registrar(
@@ -70,7 +75,9 @@ sim::SimCommandRegistrar registrar(
              "             turn with its board and the game's random draws, the end.\n"
              "             Exit status 1 when a rule of the board was broken (listed on stderr)\n"
              "             or the store in DIR cannot be used or saved (another game has it,\n"
-             "             a full disk); 2 for a mistake on the command line.",
+             "             a full disk); 2 for a mistake on the command line; 3 when all went\n"
+             "             well but the store in DIR was found damaged and was salvaged\n"
+             "             (stderr says what was recovered and where the old file lies).",
              runPlay});
 
 } // namespace
