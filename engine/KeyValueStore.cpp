@@ -17,14 +17,15 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <pwd.h>
@@ -168,6 +169,23 @@ std::string moveAside(const std::string& from, const std::string& to)
     return target;
 }
 
+// A path as the file name of an SQLite URI: bytes other than the safe ones
+// percent-encoded.
+std::string uriPath(const std::string& path)
+{
+    std::string out;
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
 bool isCorruption(int code)
 {
     code &= 0xff;
@@ -304,17 +322,13 @@ std::string KeyValueStore::folderProblem() const
     // there, the cause is the files it makes beside it (-wal and -shm).
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path_, ec)) return "";
-    const std::string folder = std::filesystem::path(path_).parent_path().string();
-    const std::string probe = path_ + "-wal";
-    if (std::filesystem::exists(probe, ec)) return "";
-    const int fd = ::open(probe.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        ::close(fd);
-        ::unlink(probe.c_str());
-        return "";
-    }
-    return "the folder " + (folder.empty() ? std::string(".") : folder) +
-           " does not let the store make its log files beside it (" + std::strerror(errno) + ")";
+    std::string folder = std::filesystem::path(path_).parent_path().string();
+    if (folder.empty()) folder = ".";
+    // Asked, not tried: a file made here could be taken for another game's log.
+    if (::access(folder.c_str(), W_OK) == 0) return "";
+    return "the folder " + folder + " does not let the store make its log files (" +
+           std::filesystem::path(path_).filename().string() +
+           "-wal and -shm) beside it: " + std::strerror(errno);
 }
 
 std::string KeyValueStore::damageReport() const
@@ -347,11 +361,20 @@ void KeyValueStore::openReadOnly(const std::string& whyReadOnly)
     int code = place == Place::Database || place == Place::Empty ? open()
                : place == Place::NotAFile                        ? SQLITE_CANTOPEN
                                                                  : SQLITE_NOTADB;
+    std::string folder;
+    if ((code & 0xff) == SQLITE_CANTOPEN && !(folder = folderProblem()).empty() &&
+        !std::filesystem::exists(path_ + "-wal", ec)) {
+        // No log to read, and none can be made: the file alone is the whole store.
+        close();
+        immutable_ = true;
+        if ((code = open()) == SQLITE_OK) return;
+    }
     if (code == SQLITE_OK) return;
     // Whatever is wrong with the file is left for the program that owns it.
-    const std::string problem =
-        "cannot read " + path_ + ": " +
-        (damageWhy_.empty() ? reason(code) : "the store is damaged (" + damageWhy_ + ")");
+    const std::string problem = "cannot read " + path_ + ": " +
+                                (!damageWhy_.empty() ? "the store is damaged (" + damageWhy_ + ")"
+                                 : !folder.empty()   ? folder
+                                                     : reason(code));
     ENG_LOGE(kTag, "%s", problem.c_str());
     if (openProblem_.empty()) openProblem_ = problem;
     close();
@@ -388,7 +411,9 @@ KeyValueStore* KeyValueStore::getInstance()
 int KeyValueStore::open()
 {
     const int flags = readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    int code = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
+    int code = immutable_ ? sqlite3_open_v2(("file:" + uriPath(path_) + "?immutable=1").c_str(),
+                                            &db_, flags | SQLITE_OPEN_URI, nullptr)
+                          : sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
     if (code != SQLITE_OK) return code;
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kOpenWaitMs);

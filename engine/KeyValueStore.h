@@ -150,6 +150,7 @@ private:
 
     std::string path_;
     bool readOnly_ = false;
+    bool immutable_ = false;  // read as a file no one changes: its folder allows no log files
     std::string openProblem_; // why the file is not in use, "" when it is
     std::string saveProblem_; // why the last commit failed, "" when it went through
     std::string damageWhy_;   // what open() found wrong with the file's contents

@@ -21,6 +21,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace eng;
@@ -464,6 +465,46 @@ TEST_F(StoreTest, AStoreThatCannotBeOpenedSaysWhyAndWorksInMemory)
     KeyValueStore store(storePath());
     EXPECT_FALSE(store.isPersistent());
     EXPECT_THAT(store.problem(), testing::HasSubstr("cannot open " + storePath()));
+}
+
+// A folder where no file can be made (read-only, or immutable): the
+// store's file is there, its log files cannot be; the problem says so, and
+// a reader still reads the file.
+TEST_F(StoreTest, AFolderThatAllowsNoNewFilesIsNamedAsTheCause)
+{
+    const std::string folder = tempDir() + "/locked";
+    const std::string path = folder + "/orblix.sqlite";
+    {
+        KeyValueStore store(path);
+        store.setIntegerForKey("coins", 9);
+    }
+    ASSERT_FALSE(fs::exists(path + "-wal")) << "a clean close leaves no log";
+    // Unwritable for this user: by its mode, or for root by the immutable flag.
+    const bool root = ::geteuid() == 0;
+    const std::string lock = root ? "chattr +i '" + folder + "' 2>/dev/null" : "";
+    if (root ? std::system(lock.c_str()) != 0 : ::chmod(folder.c_str(), 0555) != 0)
+        GTEST_SKIP() << "the folder cannot be made unwritable here";
+    struct Unlock {
+        std::string folder;
+        bool root;
+        ~Unlock()
+        {
+            if (root)
+                (void)std::system(("chattr -i '" + folder + "'").c_str());
+            else
+                ::chmod(folder.c_str(), 0755);
+        }
+    } unlock{folder, root};
+    {
+        KeyValueStore store(path);
+        EXPECT_FALSE(store.isPersistent());
+        EXPECT_THAT(store.problem(), testing::HasSubstr("the folder " + folder));
+        EXPECT_THAT(store.problem(), testing::HasSubstr("orblix.sqlite-wal"));
+        EXPECT_THAT(store.problem(), testing::Not(testing::HasSubstr("No such file")));
+    }
+    KeyValueStore reader(path, KeyValueStore::Access::ReadOnly);
+    EXPECT_EQ(reader.problem(), "");
+    EXPECT_EQ(reader.getIntegerForKey("coins"), 9);
 }
 
 TEST_F(StoreTest, ACommitDoesNotWaitForAnotherProcesssLockAndGoesOutWithTheNext)

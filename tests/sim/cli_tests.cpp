@@ -235,4 +235,14 @@ TEST_F(SimProgram, PlayOnADamagedStoreSaysWhatWasRecovered)
     EXPECT_EQ(after.out.find("damaged"), std::string::npos) << after.out;
 }
 
+TEST_F(SimProgram, ATraceThatCannotBeWrittenSaysWhy)
+{
+    const Run noFolder = sim("play --level 7 --trace '" + tempDir() + "/no/such/dir/t'", true);
+    EXPECT_EQ(noFolder.status, 2);
+    EXPECT_NE(noFolder.out.find("No such file or directory"), std::string::npos) << noFolder.out;
+    const Run full = sim("play --level 7 --trace /dev/full", true);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.out.find("No space left on device"), std::string::npos) << full.out;
+}
+
 } // namespace
