@@ -370,6 +370,7 @@ void KeyValueStore::openReadOnly(const std::string& whyReadOnly)
         if ((code = open()) == SQLITE_OK) return;
     }
     if (code == SQLITE_OK) return;
+    if (isCorruption(code) && damageWhy_.empty()) damageWhy_ = sqlite3_errstr(code);
     // Whatever is wrong with the file is left for the program that owns it.
     const std::string problem = "cannot read " + path_ + ": " +
                                 (!damageWhy_.empty() ? "the store is damaged (" + damageWhy_ + ")"
