@@ -5,6 +5,7 @@
 #include "app/gameData.h"
 #include "app/gameSound.h"
 #include "engine/KeyValueStore.h"
+#include "host/JsonText.h"
 #include "host/ReplyEnvelope.h"
 
 #include <climits>
@@ -356,13 +357,18 @@ TEST_F(GameDataTest, ReplyMembersOfTheWrongTypeReadAsMissing)
     EXPECT_EQ(d->perReferralBonus, 1);
 }
 
-TEST_F(GameDataTest, ADeeplyNestedReplyIsReadWithoutExhaustingTheStack)
+// Nesting far beyond any reply is refused whole, without exhausting the
+// stack; a reply nested as deep as the limit is read.
+TEST_F(GameDataTest, ADeeplyNestedReplyIsRefusedWithoutExhaustingTheStack)
 {
     gameData* d = gameData::getData();
-    const size_t depth = 200000;
-    const std::string body = R"({"status":"success","key":"K-deep","junk":)" +
-                             std::string(depth, '[') + std::string(depth, ']') + "}";
-    reply("referralKey", body);
+    const auto body = [](size_t depth) {
+        return R"({"status":"success","key":"K-deep","junk":)" + std::string(depth, '[') +
+               std::string(depth, ']') + "}";
+    };
+    reply("referralKey", body(200000));
+    EXPECT_EQ(d->referralKey, "");
+    reply("referralKey", body(kMaxJsonDepth - 1));
     EXPECT_EQ(d->referralKey, "K-deep");
 }
 
