@@ -64,6 +64,9 @@ protected:
 
 TEST_F(OffscreenMemoryTest, MemoryStaysFlatOverGameTime)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's own bookkeeping grows with the frames drawn";
+#endif
     const long brief = peakMiB(2);
     ASSERT_GT(brief, 0) << "the program did not run";
     const long longer = peakMiB(30);
