@@ -14,6 +14,14 @@
 
 #ifdef ORBLIX_DESKTOP_PROGRAM
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ORBLIX_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ORBLIX_SANITIZED 1
+#endif
+#endif
+
 extern char** environ;
 
 namespace {
@@ -64,7 +72,7 @@ protected:
 
 TEST_F(OffscreenMemoryTest, MemoryStaysFlatOverGameTime)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef ORBLIX_SANITIZED
     GTEST_SKIP() << "a sanitizer's own bookkeeping grows with the frames drawn";
 #endif
     const long brief = peakMiB(2);
