@@ -37,6 +37,8 @@ namespace eng {
 namespace {
 
 constexpr const char* kTag = "KeyValueStore";
+constexpr const char* kDamagedLog =
+    "its log of recent saves is damaged: the saves after the damage cannot be read back";
 
 // Type names stored beside each value.
 constexpr const char* kInt = "int";
@@ -305,8 +307,7 @@ salvage::Rows KeyValueStore::keepDamagedLog()
     std::filesystem::copy_file(path_, target, ec);
     std::filesystem::copy_file(path_ + "-wal", target + "-wal", ec);
     Damage damage;
-    damage.what = "its log of recent saves is damaged: the saves after the damage cannot be "
-                  "read back";
+    damage.what = kDamagedLog;
     damage.keptAs = target;
     damage.logOnly = true;
     salvage::Rows results = salvage::findResults(path_ + "-wal");
@@ -336,6 +337,8 @@ std::string KeyValueStore::damageReport() const
     if (!damage_) return "";
     const Damage& d = *damage_;
     std::string text = "The saved game was damaged (" + d.what + ").";
+    // A reader only tells: the game that owns the store salvages it.
+    if (d.keptAs.empty()) return text + " The game will salvage it when it starts.";
     if (d.logOnly) {
         text += d.recovered
                     ? " Recovered from it: " + std::to_string(d.recovered) + " level results."
@@ -358,6 +361,14 @@ void KeyValueStore::openReadOnly(const std::string& whyReadOnly)
     // to): an empty store.
     if (place == Place::Absent) return;
     if (place == Place::Empty && !std::filesystem::exists(path_ + "-wal", ec)) return;
+    if (place == Place::Database && salvage::logDropsCommits(path_ + "-wal")) {
+        // Told, and left for the program that owns the store to salvage.
+        Damage damage;
+        damage.what = kDamagedLog;
+        damage.logOnly = true;
+        damage_ = damage;
+        ENG_LOGW(kTag, "%s: %s", path_.c_str(), kDamagedLog);
+    }
     int code = place == Place::Database || place == Place::Empty ? open()
                : place == Place::NotAFile                        ? SQLITE_CANTOPEN
                                                                  : SQLITE_NOTADB;

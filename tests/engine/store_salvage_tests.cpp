@@ -183,6 +183,19 @@ TEST_F(DamagedLogTest, ALogThatWouldDropCommittedSavesIsToldAndItsLevelsKept)
     EXPECT_EQ(logCount("KeyValueStore"), 1u);
 }
 
+TEST_F(DamagedLogTest, AReaderTellsOfADamagedLogAndChangesNothing)
+{
+    const std::string log = killedGame(6);
+    overwrite(log, kFirstFrame + kFrame + 24 + 200, "\x01");
+    const auto before = fs::file_size(log);
+    KeyValueStore reader(storePath(), KeyValueStore::Access::ReadOnly);
+    ASSERT_TRUE(reader.damage().has_value());
+    EXPECT_TRUE(reader.damage()->logOnly);
+    EXPECT_THAT(reader.damageReport(), testing::HasSubstr("cannot be read back"));
+    EXPECT_EQ(fs::file_size(log), before);
+    EXPECT_EQ(logCount(".corrupt-"), 0u) << "nothing copied aside by a reader";
+}
+
 TEST_F(DamagedLogTest, ALogTornByAKillMidSaveIsNoDamage)
 {
     const std::string log = killedGame(6);

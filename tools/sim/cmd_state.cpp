@@ -117,6 +117,8 @@ int runState(const std::vector<std::string>& args)
         std::fprintf(stderr, "orblix-sim state: %s\n", problem.c_str());
         return 1;
     }
+    if (const std::string damage = store.damageReport(); !damage.empty())
+        std::fprintf(stderr, "orblix-sim state: %s\n", damage.c_str());
     if (store.empty())
         std::fprintf(stderr,
                      "orblix-sim state: nothing has been saved in %s yet: the record is "
