@@ -96,6 +96,11 @@ TEST_F(SaveNoticeTest, AStoreFoundDamagedIsToldWithWhatWasRecoveredAndWhereTheOl
     EXPECT_THAT(text, testing::HasSubstr("3 levels won"));
     EXPECT_THAT(text, testing::HasSubstr(world().store().damage()->keptAs));
     EXPECT_FALSE(notice->told()) << "the new store saves";
+    // The text sits on a band of its own, so that it reads over any screen.
+    ASSERT_EQ(shown()->getChildren().size(), 1u);
+    const eng::Size band = shown()->getChildren()[0]->getContentSize();
+    EXPECT_GT(band.width, shown()->getContentSize().width);
+    EXPECT_GT(band.height, shown()->getContentSize().height);
 
     runner().advance(SaveProblemNotice::kShownSeconds + 2);
     EXPECT_EQ(shown(), nullptr);
