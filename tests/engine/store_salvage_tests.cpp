@@ -129,6 +129,32 @@ TEST_F(StoreSalvageTest, ADamagedStoreKeepsTheRowsStillReadableAndEveryLevelWon)
     }
 }
 
+// The file format is the one earlier builds wrote: such a store, in either
+// journal mode, opens as it is with its progress, and is no damage.
+TEST_F(StoreSalvageTest, AStoreWrittenByAnEarlierBuildOpensWithItsProgress)
+{
+    for (const char* mode : {"WAL", "DELETE"}) {
+        SCOPED_TRACE(mode);
+        fs::remove_all(tempDir());
+        fs::create_directories(tempDir());
+        sql(storePath(), std::string("PRAGMA journal_mode=") + mode);
+        sql(storePath(), "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
+                         "value TEXT NOT NULL)");
+        sql(storePath(), "INSERT INTO kv VALUES ('level', 'int', '12'), ('coins', 'int', '340'), "
+                         "('level11', 'float', '2.25'), ('music', 'bool', '0'), "
+                         "('name', 'text', 'Ann')");
+        KeyValueStore store(storePath());
+        EXPECT_FALSE(store.damage().has_value());
+        EXPECT_EQ(store.problem(), "");
+        EXPECT_EQ(store.getIntegerForKey("level"), 12);
+        EXPECT_EQ(store.getIntegerForKey("coins"), 340);
+        EXPECT_EQ(store.getFloatForKey("level11"), 2.25f);
+        EXPECT_FALSE(store.getBoolForKey("music", true));
+        EXPECT_EQ(store.getStringForKey("name"), "Ann");
+        EXPECT_EQ(logCount("KeyValueStore"), 0u);
+    }
+}
+
 TEST_F(StoreSalvageTest, ADamagedFileKeepsItsNameAndIsNotChangedBySalvage)
 {
     writeGame(storePath());
