@@ -25,6 +25,9 @@ packages=(
   # The game server: SQLite and PostgreSQL, Argon2id passwords, HTTPS (and
   # openssl to make a certificate in its tests).
   libpq-dev postgresql-15 libsodium-dev libssl-dev openssl
+  # The game server's HTTP front (Asio and Beast), compressed bodies, and
+  # Argon2 hashing into memory the server keeps.
+  libboost-dev zlib1g-dev libargon2-dev
   # The install test checks the installed desktop entry, metainfo, manual
   # pages and service unit.
   desktop-file-utils appstream man-db systemd
