@@ -1,0 +1,70 @@
+// The key focus: a visible mark on one button of the screen that keys move
+// and press, so that menus and dialogs can be used without a pointer.
+//
+// The buttons it moves between are those a touch could reach now: the
+// shown, enabled buttons above the topmost modal layer (an open dialog), or
+// the whole screen's when no dialog is open; buttons scrolled out of a
+// table's box are left out. They come in reading order: the top row first,
+// left to right within a row.
+//
+// Keys are offered here before any key listener; a key used here (its
+// press and its release) goes no further:
+//  - Tab and BackTab move to the next and the previous button, round the
+//    ends; the first Tab takes the first button, the first BackTab the last.
+//  - The arrows do the same (Down and Right: next; Up and Left: previous),
+//    unless a layer that owns the arrow keys can be reached (a board with a
+//    cursor): then they are that layer's and the focus lets go.
+//  - Enter and Space press the focused button: it shows its pressed look
+//    while the key is down and fires when the key is let go, as a release
+//    inside it does.
+//  - The back key is never taken.
+// A touch lets go of the focus (the player took up the pointer again). A
+// button that can no longer be reached (a dialog opened over it, hidden,
+// disabled, removed) has no focus; the next Tab starts from the first.
+#pragma once
+
+#include "engine/Event.h"
+
+#include <set>
+#include <vector>
+
+namespace eng {
+
+class EventDispatcher;
+class ImageButton;
+
+class KeyFocus {
+public:
+    explicit KeyFocus(EventDispatcher& events) : events_(events) {}
+
+    // True when the key was used here.
+    bool keyPressed(KeyCode key);
+    bool keyReleased(KeyCode key);
+
+    // The button that has the focus and can be reached, or nullptr.
+    ImageButton* focused() const;
+    // The buttons the focus moves between now, in reading order.
+    std::vector<ImageButton*> buttons() const;
+    // Whether a layer that owns the arrow keys can be reached now.
+    bool arrowsOwned() const;
+    // Lets go of the focus (and of a press held by a key).
+    void clear();
+
+private:
+    struct Reach {
+        std::vector<ImageButton*> buttons;
+        bool arrowsOwned = false;
+    };
+    Reach reach() const;
+    void focus(ImageButton* button);
+    // Moves `step` buttons on (round the ends); false when there is none.
+    bool move(const std::vector<ImageButton*>& buttons, int step);
+
+    EventDispatcher& events_;
+    WeakPtr<ImageButton> focused_;
+    WeakPtr<ImageButton> pressed_; // pressed by pressKey_, fires on its release
+    KeyCode pressKey_ = KeyCode::Unknown;
+    std::set<KeyCode> taken_; // pressed keys used here: their releases are too
+};
+
+} // namespace eng
