@@ -10,6 +10,7 @@
 #include "desktop/DesktopHost.h"
 #include "desktop/DesktopOptions.h"
 #include "desktop/LeakReports.h"
+#include "desktop/WindowState.h"
 #include "engine/Director.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
@@ -23,13 +24,17 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
-// The window as the application's view.
+// The window as the application's view, opened where the player left it.
 class DesktopView : public AppView {
 public:
-    explicit DesktopView(eng::SdlWindow& window) : window_(window) {}
+    DesktopView(eng::SdlWindow& window, const std::optional<eng::WindowPlacement>& placement)
+        : window_(window), placement_(placement)
+    {
+    }
     void setContextAttributes(const ContextAttributes& a) override
     {
         window_.setContextAttributes(a.red, a.green, a.blue, a.alpha, a.depth, a.stencil);
@@ -37,11 +42,12 @@ public:
     bool hasView() const override { return window_.hasWindow(); }
     void createView(const std::string& title, eng::Size frame) override
     {
-        window_.create(title, frame);
+        window_.create(title, frame, true, placement_ ? &*placement_ : nullptr);
     }
 
 private:
     eng::SdlWindow& window_;
+    std::optional<eng::WindowPlacement> placement_;
 };
 
 void printFrameStats(const eng::SdlRunLoop& loop)
@@ -83,7 +89,10 @@ int main(int argc, char** argv)
     if (!options->noHost) desktop::startDesktopHost(worldOptions.dataDir);
     desktop::HostDelivery hostDelivery(world);
 
-    DesktopView view(window);
+    // A screenshot is the same on every machine: it neither uses nor keeps the window's place.
+    const std::string windowFile =
+        options->screenshot.empty() ? desktop::windowStateFile() : std::string();
+    DesktopView view(window, desktop::rememberedWindow(windowFile));
     AppDelegate app(worldOptions, &view);
     if (!app.applicationDidFinishLaunching() || !window.hasWindow()) {
         std::fprintf(stderr, "orblix: the window could not be opened: %s\n", SDL_GetError());
@@ -112,6 +121,7 @@ int main(int argc, char** argv)
             status = 1;
     } else {
         loop.run();
+        desktop::rememberWindow(windowFile, window.placement());
     }
     if (options->frameStats) printFrameStats(loop);
     return status;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "engine/Types.h"
+#include "engine/WindowPlacement.h"
 
 #include <SDL.h>
 
@@ -16,15 +17,6 @@
 #include <vector>
 
 namespace eng {
-
-// Where the window stands and how big it is when not full screen (window
-// points), and whether it is full screen.
-struct WindowPlacement {
-    int x = 0, y = 0;
-    int width = 0, height = 0;
-    bool fullscreen = false;
-    bool operator==(const WindowPlacement&) const = default;
-};
 
 class SdlWindow {
 public:

@@ -8,7 +8,9 @@ endif()
 add_executable(desktop_tests ${srcs}
   ${CMAKE_SOURCE_DIR}/desktop/DesktopHost.cpp
   ${CMAKE_SOURCE_DIR}/desktop/JvmLauncher.cpp
-  ${CMAKE_SOURCE_DIR}/desktop/SanitizerDefaults.cpp)
+  ${CMAKE_SOURCE_DIR}/desktop/SanitizerDefaults.cpp
+  # The remembered window's file (WindowStateTest).
+  ${CMAKE_SOURCE_DIR}/desktop/WindowState.cpp)
 add_dependencies(desktop_tests orblix_host_jar)
 target_link_libraries(desktop_tests PRIVATE orblix_test_support GTest::gtest_main orblix
                       ${CMAKE_DL_LIBS})

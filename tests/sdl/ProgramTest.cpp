@@ -5,6 +5,8 @@
 #include <SDL_image.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <sys/wait.h>
@@ -209,6 +211,64 @@ TEST_F(ProgramTest, ScreenshotThatCannotBeWrittenFails)
         EXPECT_NE(r.output.find("cannot write " + file), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("saved"), std::string::npos) << r.output;
     }
+}
+
+// Plays the program in a window until SIGTERM ends it (SDL makes the
+// signal a quit, as closing the window does), with `config` as the
+// desktop's configuration folder.
+Outcome playUntilTerminated(const std::string& config, const std::string& data,
+                            const std::vector<std::string>& args = {})
+{
+    std::string command = "XDG_CONFIG_HOME='" + config +
+                          "' ORBLIX_LOG=info timeout -s TERM 4 '" ORBLIX_DESKTOP_PROGRAM
+                          "' --no-host --data-dir '" +
+                          data + "'";
+    for (const auto& a : args)
+        command += " '" + a + "'";
+    command += " 2>&1";
+    Outcome r;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        r.output.append(buf, n);
+    const int raw = pclose(p);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
+std::string readAll(const std::string& file)
+{
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(ProgramTest, TheWindowOpensWhereItWasLeftAndIsRememberedAtExit)
+{
+    const std::string config = tempDir() + "/config", data = tempDir() + "/data";
+    const std::string file = config + "/orblix/window.conf";
+    std::filesystem::create_directories(config + "/orblix");
+    std::ofstream(file) << "x = 30\ny = 20\nwidth = 400\nheight = 640\nfullscreen = 0\n";
+    Outcome r = playUntilTerminated(config, data);
+    EXPECT_NE(r.output.find("window 400x640 at 30,20, renderer"), std::string::npos) << r.output;
+    std::string text = readAll(file);
+    EXPECT_NE(text.find("width = 400\nheight = 640\n"), std::string::npos) << text;
+
+    // Full screen is remembered too, with the window to come back to.
+    std::ofstream(file) << "x = 30\ny = 20\nwidth = 400\nheight = 640\nfullscreen = 1\n";
+    r = playUntilTerminated(config, data);
+    EXPECT_NE(r.output.find("window 400x640 at 30,20, full screen"), std::string::npos) << r.output;
+    text = readAll(file);
+    EXPECT_NE(text.find("width = 400\nheight = 640\nfullscreen = 1"), std::string::npos) << text;
+
+    // A file that cannot be used is said, passed over and written anew.
+    std::ofstream(file) << "width = wide\n";
+    r = playUntilTerminated(config, data);
+    EXPECT_NE(r.output.find("the window opens as new: " + file + " is not used (width is"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(readAll(file).find("fullscreen = 0"), std::string::npos);
 }
 
 } // namespace
