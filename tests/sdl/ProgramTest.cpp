@@ -271,6 +271,37 @@ TEST_F(ProgramTest, TheWindowOpensWhereItWasLeftAndIsRememberedAtExit)
     EXPECT_NE(readAll(file).find("fullscreen = 0"), std::string::npos);
 }
 
+TEST_F(ProgramTest, MakePlayHandsItsArgumentsToTheGame)
+{
+    const std::string build = std::filesystem::path(binDir()).parent_path().string();
+    // What make would run (nothing is run).
+    Outcome r;
+    FILE* p = popen(("make -n -s -C '" + sourceDir() + "' play BUILD='" + build +
+                     "' ARGS='--level 5 --seed 3' 2>&1")
+                        .c_str(),
+                    "r");
+    ASSERT_NE(p, nullptr);
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+        r.output.append(buf, n);
+    pclose(p);
+    EXPECT_NE(r.output.find("bash tools/play.sh " + build + " --level 5 --seed 3"),
+              std::string::npos)
+        << r.output;
+    // And the script hands them on (a display named, a server given: it
+    // runs the game itself, which here only prints its help).
+    p = popen(("cd '" + sourceDir() + "' && DISPLAY=:none ORBLIX_SERVER_HOST=127.0.0.1:9 " +
+               "bash tools/play.sh '" + build + "' --help 2>&1")
+                  .c_str(),
+              "r");
+    ASSERT_NE(p, nullptr);
+    r.output.clear();
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+        r.output.append(buf, n);
+    EXPECT_EQ(pclose(p), 0) << r.output;
+    EXPECT_NE(r.output.find("Usage: orblix"), std::string::npos) << r.output;
+}
+
 } // namespace
 
 #endif
