@@ -10,6 +10,7 @@
 #include "desktop/DesktopHost.h"
 #include "desktop/DesktopOptions.h"
 #include "desktop/LeakReports.h"
+#include "desktop/TraceReplay.h"
 #include "desktop/WindowState.h"
 #include "engine/Director.h"
 #include "engine/KeyValueStore.h"
@@ -78,15 +79,26 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "orblix: no video system: %s\n", SDL_GetError());
         return 1;
     }
+    // A replay is played offline on a store of its own (in memory unless --data-dir names one).
+    std::optional<desktop::Trace> trace;
+    if (!options->replay.empty()) {
+        std::string error;
+        trace = desktop::readTrace(options->replay, error);
+        if (!trace) {
+            std::fprintf(stderr, "orblix: %s\n", error.c_str());
+            return 2;
+        }
+    }
     eng::WorldOptions worldOptions;
-    worldOptions.dataDir = options->dataDir.empty() ? eng::defaultDataDir() : options->dataDir;
+    worldOptions.dataDir =
+        options->dataDir.empty() && !trace ? eng::defaultDataDir() : options->dataDir;
     worldOptions.seed = options->seed.value_or(0);
     eng::World world(worldOptions);
     // A seed of 0 is a seed too (the world's option reserves 0 for the system source).
     if (options->seed) world.setRandomSource(eng::makeSeededRandom(*options->seed));
     world.setAudioBackend(std::make_unique<eng::SdlAudio>());
     // Before the launch: the launch asks the host for its files folder.
-    if (!options->noHost) desktop::startDesktopHost(worldOptions.dataDir);
+    if (!options->noHost && !trace) desktop::startDesktopHost(worldOptions.dataDir);
     desktop::HostDelivery hostDelivery(world);
 
     // A screenshot is the same on every machine: it neither uses nor keeps the window's place.
@@ -105,6 +117,8 @@ int main(int argc, char** argv)
     saveNotice->watch();
     if (options->level) Orblixlevel::startLevel(*options->level);
     if (!options->screen.empty()) StartScreens::open(options->screen);
+    std::unique_ptr<desktop::TraceReplay> replay;
+    if (trace && !(replay = desktop::startReplay(world, *trace))) return 1;
 
     eng::SdlRunLoop loop(window, world);
     loop.setBackgroundHooks([&app] { app.applicationDidEnterBackground(); },

@@ -74,8 +74,8 @@ TEST_F(ProgramTest, HelpNamesEveryFlag)
 {
     const Outcome r = run({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* flag :
-         {"--data-dir", "--level", "--seed", "--screenshot", "--after", "--frame-stats"})
+    for (const char* flag : {"--data-dir", "--level", "--seed", "--screenshot", "--after",
+                             "--frame-stats", "--replay"})
         EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
 }
 
@@ -110,6 +110,11 @@ TEST_F(ProgramTest, MistakenFlagsAreRefusedWithAReason)
         {"--frame-stats", "--frame-stats"},
         {"stray"},
         {"--level", "2", "stray"},
+        {"--replay"},
+        {"--replay", ""},
+        {"--replay", "t.jsonl", "--level", "2"},
+        {"--replay", "t.jsonl", "--seed", "2"},
+        {"--replay", "/nonexistent/t.jsonl"},
     };
     for (const auto& args : cases) {
         std::string joined;
