@@ -69,8 +69,12 @@ KeyFocus::Reach KeyFocus::reach() const
             auto* b = dynamic_cast<ImageButton*>(child);
             if (!b || !b->isEnabled() || !b->isVisibleInTree()) continue;
             if (TableView::isClippedOut(b, worldCentre(b))) continue;
-            if (std::find(r.buttons.begin(), r.buttons.end(), b) == r.buttons.end())
-                r.buttons.push_back(b);
+            // Buttons stacked on one place are one stop: the topmost, asked first.
+            const bool stacked = std::any_of(r.buttons.begin(), r.buttons.end(), [b](auto* o) {
+                return (worldCentre(o) - worldCentre(b)).length() < 1 &&
+                       o->getContentSize() == b->getContentSize();
+            });
+            if (!stacked) r.buttons.push_back(b);
         }
     }
     sortReadingOrder(r.buttons);

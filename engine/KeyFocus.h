@@ -4,8 +4,9 @@
 // The buttons it moves between are those a touch could reach now: the
 // shown, enabled buttons above the topmost modal layer (an open dialog), or
 // the whole screen's when no dialog is open; buttons scrolled out of a
-// table's box are left out. They come in reading order: the top row first,
-// left to right within a row.
+// table's box are left out, and of buttons stacked on one place only the
+// topmost counts. They come in reading order: the top row first, left to
+// right within a row.
 //
 // Keys are offered here before any key listener; a key used here (its
 // press and its release) goes no further:
