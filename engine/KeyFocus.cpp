@@ -114,6 +114,36 @@ void KeyFocus::clear()
     focus(nullptr);
 }
 
+ImageButton* KeyFocus::scrollTable(const std::vector<ImageButton*>& buttons, long index, int step)
+{
+    ImageButton* current = buttons[static_cast<size_t>(index)];
+    TableView* table = TableView::enclosingTable(current);
+    if (!table || !table->getDataSource()) return nullptr;
+    const long next = index + step;
+    const bool leaving = next < 0 || next >= static_cast<long>(buttons.size()) ||
+                         TableView::enclosingTable(buttons[static_cast<size_t>(next)]) != table;
+    if (!leaving) return nullptr;
+    const TableViewCell* cell = nullptr;
+    for (const Node* n = current; n && !cell; n = n->getParent())
+        cell = dynamic_cast<const TableViewCell*>(n);
+    if (!cell || cell->getIdx() == TableViewCell::kInvalid) return nullptr;
+    // Higher offsets show lower rows.
+    const float row = table->getDataSource()->tableCellSizeForIndex(table, cell->getIdx()).height;
+    const Vec2 offset = table->getContentOffset();
+    const float wanted =
+        std::clamp(offset.y + (step > 0 ? row : -row), table->minOffsetY(), table->maxOffsetY());
+    if (std::fabs(wanted - offset.y) < 0.5f) return nullptr; // the list's end: on out of it
+    const WeakPtr<ImageButton> was(current);                 // rows that scroll away are made anew
+    table->setContentOffset(Vec2(offset.x, wanted));
+    const std::vector<ImageButton*> now = this->buttons();
+    const auto at = std::find(now.begin(), now.end(), was.get());
+    if (!was.get() || at == now.end()) return nullptr;
+    const long j = (at - now.begin()) + step;
+    if (j < 0 || j >= static_cast<long>(now.size())) return nullptr;
+    ImageButton* shown = now[static_cast<size_t>(j)];
+    return TableView::enclosingTable(shown) == table ? shown : nullptr;
+}
+
 bool KeyFocus::move(const std::vector<ImageButton*>& buttons, int step)
 {
     if (buttons.empty()) return false;
@@ -123,6 +153,10 @@ bool KeyFocus::move(const std::vector<ImageButton*>& buttons, int step)
     if (at == buttons.end()) {
         next = step > 0 ? 0 : n - 1;
     } else {
+        if (ImageButton* scrolled = scrollTable(buttons, at - buttons.begin(), step)) {
+            focus(scrolled);
+            return true;
+        }
         next = ((at - buttons.begin()) + step) % n;
         if (next < 0) next += n;
     }

@@ -12,6 +12,8 @@
 // press and its release) goes no further:
 //  - Tab and BackTab move to the next and the previous button, round the
 //    ends; the first Tab takes the first button, the first BackTab the last.
+//    A step that would leave a list (a table view) that can scroll further
+//    that way scrolls it by a row instead and moves into the row shown.
 //  - The arrows do the same (Down and Right: next; Up and Left: previous),
 //    unless a layer that owns the arrow keys can be reached (a board with a
 //    cursor): then they are that layer's and the focus lets go.
@@ -60,6 +62,10 @@ private:
     void focus(ImageButton* button);
     // Moves `step` buttons on (round the ends); false when there is none.
     bool move(const std::vector<ImageButton*>& buttons, int step);
+    // When the step from buttons[index] would leave its table while the
+    // table can scroll on that way: scrolls it a row and gives the button
+    // that the step reaches now (nullptr: no table, or its end).
+    ImageButton* scrollTable(const std::vector<ImageButton*>& buttons, long index, int step);
 
     EventDispatcher& events_;
     WeakPtr<ImageButton> focused_;

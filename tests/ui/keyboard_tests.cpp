@@ -3,9 +3,11 @@
 // without a pointer (or with a controller) plays.
 #include "tests/ui/ScreenFixture.h"
 
+#include "app/gameData.h"
 #include "engine/Button.h"
 #include "engine/EventDispatcher.h"
 #include "engine/KeyFocus.h"
+#include "engine/TableView.h"
 #include "puzzle/Orblixgamescene.h"
 #include "ui/OrblixMenu.h"
 #include "ui/Orblixlevel.h"
@@ -72,6 +74,38 @@ TEST_F(KeyboardMenusTest, FromTheMenuIntoALevelWithTabAndEnter)
     ASSERT_TRUE(running && !running->getChildren().empty());
     EXPECT_NE(dynamic_cast<Orblixgamescene*>(running->getChildren().front().get()), nullptr)
         << "the level runs";
+}
+
+TEST_F(KeyboardMenusTest, StepsPastTheShownRowsScrollTheLevelList)
+{
+    gameData::getData()->level = 120; // many rows to scroll through
+    Orblixlevel* levels = show<Orblixlevel>();
+    ASSERT_NE(levels, nullptr);
+    eng::TableView* table = levels->levelTable;
+    ASSERT_NE(table, nullptr);
+    const float top = table->getContentOffset().y;
+    auto levelOf = [](eng::ImageButton* b) {
+        return b && eng::TableView::enclosingTable(b) ? b->getTag() : -1;
+    };
+    ASSERT_TRUE(tabTo([&](eng::ImageButton* b) { return levelOf(b) == 0; }));
+
+    // Forward through the list: one level a step, the list scrolling on.
+    for (int expected = 1; expected <= 30; ++expected) {
+        runner().pressKey(eng::KeyCode::Down);
+        eng::ImageButton* b = focus().focused();
+        ASSERT_EQ(levelOf(b), expected);
+        EXPECT_FALSE(eng::TableView::isClippedOut(b, eng::HeadlessRunner::worldCenter(b)))
+            << "the focused level is in view";
+    }
+    EXPECT_GT(table->getContentOffset().y, top) << "the list scrolled";
+    // And back again.
+    for (int expected = 29; expected >= 0; --expected) {
+        runner().pressKey(eng::KeyCode::BackTab);
+        ASSERT_EQ(levelOf(focus().focused()), expected);
+    }
+    EXPECT_FLOAT_EQ(table->getContentOffset().y, top);
+    runner().pressKey(eng::KeyCode::BackTab);
+    EXPECT_EQ(levelOf(focus().focused()), -1) << "at the list's top the focus goes on out of it";
 }
 
 } // namespace
