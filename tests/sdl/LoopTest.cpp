@@ -441,6 +441,37 @@ TEST_F(LoopTest, AControllerIsKeys)
               (std::vector<KeyCode>{KeyCode::Right, KeyCode::Enter, KeyCode::Left, KeyCode::Down}));
 }
 
+TEST_F(LoopTest, AControllerPluggedInIsOpenedAndItsButtonsArriveAsKeys)
+{
+    // A virtual controller, as SDL makes one for tests. The test's window
+    // has no input focus, without which SDL holds controller input back.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    struct HintBack {
+        ~HintBack() { SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS); }
+    } hintBack;
+    const int device = SDL_JoystickAttachVirtual(
+        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device);
+    frame();
+    ASSERT_EQ(loop_->controllers().openCount(), 1u) << "opened as it came";
+    SDL_Joystick* stick = SDL_JoystickFromInstanceID(id);
+    ASSERT_NE(stick, nullptr);
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+    frame();
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, SDL_RELEASED);
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, -30000);
+    frame();
+    EXPECT_EQ(layer_->pressed, (std::vector<KeyCode>{KeyCode::Enter, KeyCode::Up}));
+    EXPECT_EQ(layer_->released, std::vector<KeyCode>{KeyCode::Enter});
+
+    ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
+    frame();
+    EXPECT_EQ(loop_->controllers().openCount(), 0u);
+    EXPECT_EQ(layer_->released, (std::vector<KeyCode>{KeyCode::Enter, KeyCode::Up}))
+        << "pulled out with the stick pushed: it lets go";
+}
+
 } // namespace
 
 namespace eng {
