@@ -219,27 +219,20 @@ TEST_F(ProgramTest, ScreenshotThatCannotBeWrittenFails)
 }
 
 // Plays the program in a window until SIGTERM ends it (SDL makes the
-// signal a quit, as closing the window does), with `config` as the
-// desktop's configuration folder.
-Outcome playUntilTerminated(const std::string& config, const std::string& data,
-                            const std::vector<std::string>& args = {})
+// signal a quit, as closing the window does), sent once its window is open,
+// with `config` as the desktop's configuration folder.
+Outcome playUntilTerminated(const std::string& config, const std::string& data)
 {
-    std::string command = "XDG_CONFIG_HOME='" + config +
-                          "' ORBLIX_LOG=info timeout -s TERM 4 '" ORBLIX_DESKTOP_PROGRAM
-                          "' --no-host --data-dir '" +
-                          data + "'";
-    for (const auto& a : args)
-        command += " '" + a + "'";
-    command += " 2>&1";
+    const std::string log = data + ".log";
+    const std::string command =
+        "XDG_CONFIG_HOME='" + config +
+        "' ORBLIX_LOG=info '" ORBLIX_DESKTOP_PROGRAM "' --no-host --data-dir '" + data + "' > '" +
+        log + "' 2>&1 & pid=$!; " + "for i in $(seq 300); do grep -q ', renderer' '" + log +
+        "' && break; sleep 0.05; done; kill -TERM $pid; wait $pid";
     Outcome r;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        r.output.append(buf, n);
-    const int raw = pclose(p);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.status = std::system(command.c_str());
+    std::ifstream in(log);
+    r.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return r;
 }
 
