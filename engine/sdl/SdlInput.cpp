@@ -122,7 +122,13 @@ bool SdlInput::handleKey(const SDL_KeyboardEvent& key, EventDispatcher& events)
     // The release of a key pressed while editing belongs to the editing too,
     // even when that press ended it (Escape, Enter).
     if (!down && editKeys_.erase(key.keysym.sym)) return true;
-    if (EditBox* box = EditBox::focused(); box && down) {
+    EditBox* editing = EditBox::focused();
+    if (editing && down && key.keysym.sym == SDLK_TAB && !key.repeat) {
+        // Tab ends the editing and goes on as a key: the key focus moves on.
+        editing->unfocus();
+        editing = nullptr;
+    }
+    if (EditBox* box = editing; box && down) {
         editKeys_.insert(key.keysym.sym);
         switch (key.keysym.sym) {
         case SDLK_BACKSPACE:

@@ -14,7 +14,8 @@
 //    BackTab with Shift held. A key's release gives the code its press gave.
 //  - While an edit box has the focus, keys edit it instead: typed text is
 //    inserted, Backspace deletes, Enter is its return key, Ctrl+V pastes,
-//    and Escape ends the editing (as a phone's back key hides the keyboard).
+//    and Escape ends the editing (as a phone's back key hides the keyboard);
+//    Tab ends it too and then is Tab (or BackTab), for the key focus.
 #pragma once
 
 #include "engine/Event.h"

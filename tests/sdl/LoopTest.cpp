@@ -622,6 +622,15 @@ TEST_F(LoopTest, TypingGoesToTheFocusedEditBox)
     EXPECT_TRUE(layer_->released.empty());
     frame();
     EXPECT_FALSE(SDL_IsTextInputActive());
+
+    // Tab ends the editing and is a key again, for the buttons' key focus.
+    box->focus();
+    frame();
+    key(SDL_KEYDOWN, SDLK_TAB, SDL_SCANCODE_TAB, 0, KMOD_LSHIFT);
+    key(SDL_KEYUP, SDLK_TAB, SDL_SCANCODE_TAB, 0, KMOD_LSHIFT);
+    frame();
+    EXPECT_FALSE(box->isFocused());
+    EXPECT_EQ(layer_->released, std::vector<KeyCode>{KeyCode::BackTab});
     box->removeFromParent();
 }
 
