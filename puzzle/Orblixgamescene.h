@@ -8,6 +8,7 @@
 //   Orblixgamescene_matching.cpp  line resolution, specials firing, bursts, cascade check
 //   Orblixgamescene_score.cpp     points, limits, countdown, level end, bonus moves
 //   Orblixgamescene_display.cpp   score board, target bar, effects, result dialog
+//   Orblixgamescene_keys.cpp      keyboard and controller play: the board cursor
 //   Orblixgamescene_specials.cpp, _hints.cpp, ...: special bubbles, boosters, hints
 //
 // Coordinates: the board layer's origin is the board's top-left corner; a
