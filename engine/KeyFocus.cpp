@@ -1,6 +1,7 @@
 #include "engine/KeyFocus.h"
 
 #include "engine/Button.h"
+#include "engine/EditBox.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Scene.h"
 #include "engine/TableView.h"
@@ -11,29 +12,29 @@
 namespace eng {
 namespace {
 
-Vec2 worldCentre(const ImageButton* b)
+Vec2 worldCentre(const Node* n)
 {
-    const Size s = b->getContentSize();
-    return b->convertToWorldSpace(Vec2(s.width / 2, s.height / 2));
+    const Size s = n->getContentSize();
+    return n->convertToWorldSpace(Vec2(s.width / 2, s.height / 2));
 }
 
-// Top row first, left to right within a row: buttons whose centres lie
-// within half a button's height of the row's first share its row.
-void sortReadingOrder(std::vector<ImageButton*>& buttons)
+// Top row first, left to right within a row: stops whose centres lie
+// within half a stop's height of the row's first share its row.
+void sortReadingOrder(std::vector<Node*>& stops)
 {
     struct Placed {
-        ImageButton* button;
+        Node* stop;
         Vec2 centre;
         float height;
     };
     std::vector<Placed> placed;
-    for (ImageButton* b : buttons) {
-        const float h = b->getContentSize().height * std::fabs(b->getScaleY());
-        placed.push_back({b, worldCentre(b), h});
+    for (Node* n : stops) {
+        const float h = n->getContentSize().height * std::fabs(n->getScaleY());
+        placed.push_back({n, worldCentre(n), h});
     }
     std::stable_sort(placed.begin(), placed.end(),
                      [](const Placed& a, const Placed& b) { return a.centre.y > b.centre.y; });
-    buttons.clear();
+    stops.clear();
     for (size_t start = 0; start < placed.size();) {
         size_t end = start + 1;
         while (end < placed.size() &&
@@ -44,7 +45,7 @@ void sortReadingOrder(std::vector<ImageButton*>& buttons)
                          placed.begin() + static_cast<long>(end),
                          [](const Placed& a, const Placed& b) { return a.centre.x < b.centre.x; });
         for (size_t i = start; i < end; ++i)
-            buttons.push_back(placed[i].button);
+            stops.push_back(placed[i].stop);
         start = end;
     }
 }
@@ -55,35 +56,51 @@ bool isArrow(KeyCode key)
            key == KeyCode::Down;
 }
 
+bool reachable(const Node* n)
+{
+    return n->isVisibleInTree() && !TableView::isClippedOut(n, worldCentre(n));
+}
+
+void markFocused(Node* stop, bool on)
+{
+    if (auto* b = dynamic_cast<ImageButton*>(stop)) b->setKeyFocused(on);
+    if (auto* box = dynamic_cast<EditBox*>(stop)) box->setKeyFocused(on);
+}
+
 } // namespace
 
 KeyFocus::Reach KeyFocus::reach() const
 {
     Reach r;
+    auto add = [&r](Node* stop) {
+        // Stops stacked on one place are one: the topmost, asked first.
+        const bool stacked = std::any_of(r.stops.begin(), r.stops.end(), [stop](Node* o) {
+            return (worldCentre(o) - worldCentre(stop)).length() < 1 &&
+                   o->getContentSize() == stop->getContentSize();
+        });
+        if (!stacked) r.stops.push_back(stop);
+    };
     for (Node* node : events_.reachableTouchNodes()) {
         if (auto* layer = dynamic_cast<Layer*>(node); layer && layer->ownsArrowKeys())
             r.arrowsOwned = true;
+        if (auto* box = dynamic_cast<EditBox*>(node)) {
+            if (box->isEnabled() && reachable(box)) add(box);
+            continue;
+        }
         auto* group = dynamic_cast<ButtonGroup*>(node);
         if (!group || !group->isEnabled()) continue;
         for (Node* child : group->sortedChildren()) {
             auto* b = dynamic_cast<ImageButton*>(child);
-            if (!b || !b->isEnabled() || !b->isVisibleInTree()) continue;
-            if (TableView::isClippedOut(b, worldCentre(b))) continue;
-            // Buttons stacked on one place are one stop: the topmost, asked first.
-            const bool stacked = std::any_of(r.buttons.begin(), r.buttons.end(), [b](auto* o) {
-                return (worldCentre(o) - worldCentre(b)).length() < 1 &&
-                       o->getContentSize() == b->getContentSize();
-            });
-            if (!stacked) r.buttons.push_back(b);
+            if (b && b->isEnabled() && reachable(b)) add(b);
         }
     }
-    sortReadingOrder(r.buttons);
+    sortReadingOrder(r.stops);
     return r;
 }
 
-std::vector<ImageButton*> KeyFocus::buttons() const
+std::vector<Node*> KeyFocus::stops() const
 {
-    return reach().buttons;
+    return reach().stops;
 }
 
 bool KeyFocus::arrowsOwned() const
@@ -91,37 +108,37 @@ bool KeyFocus::arrowsOwned() const
     return reach().arrowsOwned;
 }
 
-ImageButton* KeyFocus::focused() const
+Node* KeyFocus::focused() const
 {
-    ImageButton* b = focused_.get();
-    if (!b) return nullptr;
-    const std::vector<ImageButton*> reachable = buttons();
-    return std::find(reachable.begin(), reachable.end(), b) != reachable.end() ? b : nullptr;
+    Node* n = focused_.get();
+    if (!n) return nullptr;
+    const std::vector<Node*> now = stops();
+    return std::find(now.begin(), now.end(), n) != now.end() ? n : nullptr;
 }
 
-void KeyFocus::focus(ImageButton* button)
+void KeyFocus::focus(Node* stop)
 {
-    if (ImageButton* old = focused_.get()) old->setKeyFocused(false);
-    focused_ = WeakPtr<ImageButton>(button);
-    if (button) button->setKeyFocused(true);
+    if (Node* old = focused_.get()) markFocused(old, false);
+    focused_ = WeakPtr<Node>(stop);
+    if (stop) markFocused(stop, true);
 }
 
 void KeyFocus::clear()
 {
-    if (ImageButton* held = pressed_.get()) held->setPressed(false);
-    pressed_ = WeakPtr<ImageButton>();
+    if (auto* held = dynamic_cast<ImageButton*>(pressed_.get())) held->setPressed(false);
+    pressed_ = WeakPtr<Node>();
     pressKey_ = KeyCode::Unknown;
     focus(nullptr);
 }
 
-ImageButton* KeyFocus::scrollTable(const std::vector<ImageButton*>& buttons, long index, int step)
+Node* KeyFocus::scrollTable(const std::vector<Node*>& stops, long index, int step)
 {
-    ImageButton* current = buttons[static_cast<size_t>(index)];
+    Node* current = stops[static_cast<size_t>(index)];
     TableView* table = TableView::enclosingTable(current);
     if (!table || !table->getDataSource()) return nullptr;
     const long next = index + step;
-    const bool leaving = next < 0 || next >= static_cast<long>(buttons.size()) ||
-                         TableView::enclosingTable(buttons[static_cast<size_t>(next)]) != table;
+    const bool leaving = next < 0 || next >= static_cast<long>(stops.size()) ||
+                         TableView::enclosingTable(stops[static_cast<size_t>(next)]) != table;
     if (!leaving) return nullptr;
     const TableViewCell* cell = nullptr;
     for (const Node* n = current; n && !cell; n = n->getParent())
@@ -133,34 +150,34 @@ ImageButton* KeyFocus::scrollTable(const std::vector<ImageButton*>& buttons, lon
     const float wanted =
         std::clamp(offset.y + (step > 0 ? row : -row), table->minOffsetY(), table->maxOffsetY());
     if (std::fabs(wanted - offset.y) < 0.5f) return nullptr; // the list's end: on out of it
-    const WeakPtr<ImageButton> was(current);                 // rows that scroll away are made anew
+    const WeakPtr<Node> was(current);                        // rows that scroll away are made anew
     table->setContentOffset(Vec2(offset.x, wanted));
-    const std::vector<ImageButton*> now = this->buttons();
+    const std::vector<Node*> now = this->stops();
     const auto at = std::find(now.begin(), now.end(), was.get());
     if (!was.get() || at == now.end()) return nullptr;
     const long j = (at - now.begin()) + step;
     if (j < 0 || j >= static_cast<long>(now.size())) return nullptr;
-    ImageButton* shown = now[static_cast<size_t>(j)];
+    Node* shown = now[static_cast<size_t>(j)];
     return TableView::enclosingTable(shown) == table ? shown : nullptr;
 }
 
-bool KeyFocus::move(const std::vector<ImageButton*>& buttons, int step)
+bool KeyFocus::move(const std::vector<Node*>& stops, int step)
 {
-    if (buttons.empty()) return false;
-    const auto n = static_cast<long>(buttons.size());
-    const auto at = std::find(buttons.begin(), buttons.end(), focused_.get());
+    if (stops.empty()) return false;
+    const auto n = static_cast<long>(stops.size());
+    const auto at = std::find(stops.begin(), stops.end(), focused_.get());
     long next = 0;
-    if (at == buttons.end()) {
+    if (at == stops.end()) {
         next = step > 0 ? 0 : n - 1;
     } else {
-        if (ImageButton* scrolled = scrollTable(buttons, at - buttons.begin(), step)) {
+        if (Node* scrolled = scrollTable(stops, at - stops.begin(), step)) {
             focus(scrolled);
             return true;
         }
-        next = ((at - buttons.begin()) + step) % n;
+        next = ((at - stops.begin()) + step) % n;
         if (next < 0) next += n;
     }
-    focus(buttons[static_cast<size_t>(next)]);
+    focus(stops[static_cast<size_t>(next)]);
     return true;
 }
 
@@ -168,18 +185,18 @@ bool KeyFocus::keyPressed(KeyCode key)
 {
     bool used = false;
     if (key == KeyCode::Tab || key == KeyCode::BackTab) {
-        used = move(buttons(), key == KeyCode::Tab ? 1 : -1);
+        used = move(stops(), key == KeyCode::Tab ? 1 : -1);
     } else if (isArrow(key)) {
         const Reach r = reach();
         if (r.arrowsOwned) {
             focus(nullptr); // the arrows go to the board: its cursor shows again
         } else {
-            used = move(r.buttons, key == KeyCode::Down || key == KeyCode::Right ? 1 : -1);
+            used = move(r.stops, key == KeyCode::Down || key == KeyCode::Right ? 1 : -1);
         }
     } else if (key == KeyCode::Enter || key == KeyCode::Space) {
-        if (ImageButton* b = focused(); b && !pressed_.get()) {
-            b->setPressed(true);
-            pressed_ = WeakPtr<ImageButton>(b);
+        if (Node* stop = focused(); stop && !pressed_.get()) {
+            if (auto* b = dynamic_cast<ImageButton*>(stop)) b->setPressed(true);
+            pressed_ = WeakPtr<Node>(stop);
             pressKey_ = key;
             used = true;
         }
@@ -192,14 +209,20 @@ bool KeyFocus::keyReleased(KeyCode key)
 {
     if (!taken_.erase(key)) return false;
     if (key != pressKey_) return true;
-    RefPtr<ImageButton> b(pressed_.get());
-    pressed_ = WeakPtr<ImageButton>();
+    RefPtr<Node> stop(pressed_.get());
+    pressed_ = WeakPtr<Node>();
     pressKey_ = KeyCode::Unknown;
-    if (!b) return true;
-    b->setPressed(false);
-    // Fires only while it can still be reached: a dialog that opened in
-    // between, or a button hidden or disabled meanwhile, takes the press.
-    if (focused() == b.get()) b->activate();
+    if (!stop) return true;
+    auto* button = dynamic_cast<ImageButton*>(stop.get());
+    if (button) button->setPressed(false);
+    // Acts only while it can still be reached: a dialog that opened in
+    // between, or a stop hidden or disabled meanwhile, takes the press.
+    if (focused() != stop.get()) return true;
+    if (button) {
+        button->activate();
+    } else if (auto* box = dynamic_cast<EditBox*>(stop.get())) {
+        box->focus(); // the keys type into it now
+    }
     return true;
 }
 

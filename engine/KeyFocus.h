@@ -1,12 +1,13 @@
-// The key focus: a visible mark on one button of the screen that keys move
-// and press, so that menus and dialogs can be used without a pointer.
+// The key focus: a visible mark on one button (or text box) of the screen
+// that keys move and press, so that menus and dialogs can be used without a
+// pointer.
 //
-// The buttons it moves between are those a touch could reach now: the
-// shown, enabled buttons above the topmost modal layer (an open dialog), or
-// the whole screen's when no dialog is open; buttons scrolled out of a
-// table's box are left out, and of buttons stacked on one place only the
-// topmost counts. They come in reading order: the top row first, left to
-// right within a row.
+// The stops it moves between are the buttons and text boxes a touch could
+// reach now: the shown, enabled ones above the topmost modal layer (an open
+// dialog), or the whole screen's when no dialog is open; those scrolled out
+// of a table's box are left out, and of buttons stacked on one place only
+// the topmost counts. They come in reading order: the top row first, left
+// to right within a row.
 //
 // Keys are offered here before any key listener; a key used here (its
 // press and its release) goes no further:
@@ -19,10 +20,11 @@
 //    cursor): then they are that layer's and the focus lets go.
 //  - Enter and Space press the focused button: it shows its pressed look
 //    while the key is down and fires when the key is let go, as a release
-//    inside it does.
+//    inside it does. On a text box they begin the editing (the keys then
+//    type into it; Tab or Escape end it).
 //  - The back key is never taken.
 // A touch lets go of the focus (the player took up the pointer again). A
-// button that can no longer be reached (a dialog opened over it, hidden,
+// stop that can no longer be reached (a dialog opened over it, hidden,
 // disabled, removed) has no focus; the next Tab starts from the first.
 #pragma once
 
@@ -35,6 +37,7 @@ namespace eng {
 
 class EventDispatcher;
 class ImageButton;
+class Node;
 
 class KeyFocus {
 public:
@@ -44,10 +47,10 @@ public:
     bool keyPressed(KeyCode key);
     bool keyReleased(KeyCode key);
 
-    // The button that has the focus and can be reached, or nullptr.
-    ImageButton* focused() const;
-    // The buttons the focus moves between now, in reading order.
-    std::vector<ImageButton*> buttons() const;
+    // The button or text box that has the focus and can be reached, or nullptr.
+    Node* focused() const;
+    // The stops the focus moves between now, in reading order.
+    std::vector<Node*> stops() const;
     // Whether a layer that owns the arrow keys can be reached now.
     bool arrowsOwned() const;
     // Lets go of the focus (and of a press held by a key).
@@ -55,21 +58,21 @@ public:
 
 private:
     struct Reach {
-        std::vector<ImageButton*> buttons;
+        std::vector<Node*> stops;
         bool arrowsOwned = false;
     };
     Reach reach() const;
-    void focus(ImageButton* button);
-    // Moves `step` buttons on (round the ends); false when there is none.
-    bool move(const std::vector<ImageButton*>& buttons, int step);
-    // When the step from buttons[index] would leave its table while the
-    // table can scroll on that way: scrolls it a row and gives the button
-    // that the step reaches now (nullptr: no table, or its end).
-    ImageButton* scrollTable(const std::vector<ImageButton*>& buttons, long index, int step);
+    void focus(Node* stop);
+    // Moves `step` stops on (round the ends); false when there is none.
+    bool move(const std::vector<Node*>& stops, int step);
+    // When the step from stops[index] would leave its table while the table
+    // can scroll on that way: scrolls it a row and gives the stop that the
+    // step reaches now (nullptr: no table, or its end).
+    Node* scrollTable(const std::vector<Node*>& stops, long index, int step);
 
     EventDispatcher& events_;
-    WeakPtr<ImageButton> focused_;
-    WeakPtr<ImageButton> pressed_; // pressed by pressKey_, fires on its release
+    WeakPtr<Node> focused_;
+    WeakPtr<Node> pressed_; // pressed by pressKey_, acts on its release
     KeyCode pressKey_ = KeyCode::Unknown;
     std::set<KeyCode> taken_; // pressed keys used here: their releases are too
 };

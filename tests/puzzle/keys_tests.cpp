@@ -135,7 +135,7 @@ TEST_F(KeysTest, TheCursorGivesWayToTheButtonFocusAndToDialogs)
     ASSERT_TRUE(scene->dialogShown);
     EXPECT_FALSE(cursorShown());
     press({KeyCode::Right});
-    eng::ImageButton* yes = focus.focused();
+    eng::Node* yes = focus.focused();
     ASSERT_NE(yes, nullptr);
     EXPECT_EQ(yes->displayedPicture(), "yes.png");
     press({KeyCode::Right});

@@ -6,6 +6,7 @@
 #include "engine/Director.h"
 #include "engine/EditBox.h"
 #include "engine/EventDispatcher.h"
+#include "engine/KeyFocus.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/sdl/SdlRunLoop.h"
@@ -630,7 +631,9 @@ TEST_F(LoopTest, TypingGoesToTheFocusedEditBox)
     key(SDL_KEYUP, SDLK_TAB, SDL_SCANCODE_TAB, 0, KMOD_LSHIFT);
     frame();
     EXPECT_FALSE(box->isFocused());
-    EXPECT_EQ(layer_->released, std::vector<KeyCode>{KeyCode::BackTab});
+    EXPECT_EQ(world().events().keyFocus().focused(), box.get())
+        << "the key focus took the BackTab: the box is the only stop";
+    EXPECT_TRUE(layer_->released.empty());
     box->removeFromParent();
 }
 

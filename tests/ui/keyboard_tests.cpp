@@ -20,18 +20,18 @@ class KeyboardMenusTest : public ScreenTest {
 protected:
     eng::KeyFocus& focus() { return runner().world().events().keyFocus(); }
     // Presses Tab until `wanted` holds the focus; false when it never does.
-    bool tabTo(const std::function<bool(eng::ImageButton*)>& wanted)
+    bool tabTo(const std::function<bool(eng::Node*)>& wanted)
     {
-        const size_t stops = focus().buttons().size();
+        const size_t stops = focus().stops().size();
         for (size_t i = 0; i <= stops; ++i) {
             runner().pressKey(eng::KeyCode::Tab);
-            if (eng::ImageButton* b = focus().focused(); b && wanted(b)) return true;
+            if (eng::Node* b = focus().focused(); b && wanted(b)) return true;
         }
         return false;
     }
     static auto showing(const std::string& picture)
     {
-        return [picture](eng::ImageButton* b) { return b->displayedPicture() == picture; };
+        return [picture](eng::Node* b) { return b->displayedPicture() == picture; };
     }
 };
 
@@ -40,14 +40,14 @@ TEST_F(KeyboardMenusTest, FromTheMenuIntoALevelWithTabAndEnter)
     OrblixMenu* menu = show<OrblixMenu>();
     ASSERT_NE(menu, nullptr);
     eng::ImageButton* play = menu->playButton;
-    ASSERT_TRUE(tabTo([play](eng::ImageButton* b) { return b == play; }));
+    ASSERT_TRUE(tabTo([play](eng::Node* b) { return b == play; }));
     EXPECT_TRUE(play->isKeyFocused()) << "the player sees where the focus is";
     runner().pressKey(eng::KeyCode::Enter);
     runner().advance(0.1f);
     ASSERT_EQ(screen(), "Orblixlevel");
 
     // Each place is one stop, a locked one too (two buttons are stacked on it).
-    const std::vector<eng::ImageButton*> stops = focus().buttons();
+    const std::vector<eng::Node*> stops = focus().stops();
     ASSERT_FALSE(stops.empty());
     for (size_t i = 0; i < stops.size(); ++i)
         for (size_t j = i + 1; j < stops.size(); ++j)
@@ -56,14 +56,13 @@ TEST_F(KeyboardMenusTest, FromTheMenuIntoALevelWithTabAndEnter)
                           .length(),
                       1.0f)
                 << stops[i]->displayedPicture() << " and " << stops[j]->displayedPicture();
-    ASSERT_TRUE(tabTo([](eng::ImageButton* b) {
-        return b->displayedPicture() == "unlock.png" && b->getTag() == 0;
-    }));
+    ASSERT_TRUE(tabTo(
+        [](eng::Node* b) { return b->displayedPicture() == "unlock.png" && b->getTag() == 0; }));
     runner().pressKey(eng::KeyCode::Enter);
     runner().advance(0.1f);
     ASSERT_TRUE(dialogOpen()) << "the level-start dialog";
     // Only the dialog's buttons can take the focus now.
-    for (eng::ImageButton* b : focus().buttons())
+    for (eng::Node* b : focus().stops())
         EXPECT_TRUE(b->displayedPicture() == "play1.png" ||
                     b->displayedPicture() == "closebutton.png")
             << b->displayedPicture();
@@ -84,15 +83,15 @@ TEST_F(KeyboardMenusTest, StepsPastTheShownRowsScrollTheLevelList)
     eng::TableView* table = levels->levelTable;
     ASSERT_NE(table, nullptr);
     const float top = table->getContentOffset().y;
-    auto levelOf = [](eng::ImageButton* b) {
+    auto levelOf = [](eng::Node* b) {
         return b && eng::TableView::enclosingTable(b) ? b->getTag() : -1;
     };
-    ASSERT_TRUE(tabTo([&](eng::ImageButton* b) { return levelOf(b) == 0; }));
+    ASSERT_TRUE(tabTo([&](eng::Node* b) { return levelOf(b) == 0; }));
 
     // Forward through the list: one level a step, the list scrolling on.
     for (int expected = 1; expected <= 30; ++expected) {
         runner().pressKey(eng::KeyCode::Down);
-        eng::ImageButton* b = focus().focused();
+        eng::Node* b = focus().focused();
         ASSERT_EQ(levelOf(b), expected);
         EXPECT_FALSE(eng::TableView::isClippedOut(b, eng::HeadlessRunner::worldCenter(b)))
             << "the focused level is in view";

@@ -5,6 +5,7 @@
 #include "WidgetTest.h"
 
 #include "engine/Button.h"
+#include "engine/EditBox.h"
 #include "engine/EventDispatcher.h"
 #include "engine/KeyFocus.h"
 #include "engine/Scene.h"
@@ -67,7 +68,7 @@ protected:
     KeyFocus& focus() { return runner().world().events().keyFocus(); }
     std::string focusedName()
     {
-        ImageButton* b = focus().focused();
+        Node* b = focus().focused();
         return b ? b->getName() : std::string("(none)");
     }
     std::vector<std::string> walk(KeyCode key, int times)
@@ -189,4 +190,30 @@ TEST_F(KeyFocusTest, ATouchLetsGoOfTheFocus)
     EXPECT_EQ(focusedName(), "(none)");
     EXPECT_FALSE(topLeft_->isKeyFocused());
     EXPECT_EQ(frameFills(topLeft_), 0u);
+}
+
+TEST_F(KeyFocusTest, ATextBoxIsAStopAndEnterBeginsItsEditing)
+{
+    RefPtr<Layer> dialog = openDialog(); // its button at (400, 640)
+    auto box = EditBox::create(Size(400, 60), "");
+    box->setName("name box");
+    box->setAnchorPoint(Vec2(0.5f, 0.5f));
+    box->setPosition(400, 800); // above the button
+    dialog->addChild(box);
+    EXPECT_EQ(walk(KeyCode::Tab, 3),
+              (std::vector<std::string>{"name box", "dialogOk", "name box"}));
+    EXPECT_TRUE(box->isKeyFocused());
+    size_t fills = 0;
+    for (const DrawCall& c : drawn(box.get()))
+        fills += c.kind == DrawCall::Fill;
+    EXPECT_GT(fills, 0u) << "the box shows the frame";
+    EXPECT_FALSE(box->isFocused());
+    runner().pressKey(KeyCode::Enter);
+    EXPECT_TRUE(box->isFocused()) << "Enter begins the editing";
+    EXPECT_TRUE(fired_.empty());
+    box->unfocus();
+
+    box->setVisible(false);
+    EXPECT_EQ(walk(KeyCode::Tab, 2), (std::vector<std::string>{"dialogOk", "dialogOk"}))
+        << "a hidden box is no stop";
 }
