@@ -4,6 +4,7 @@
 #include "engine/EditBox.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Scene.h"
+#include "engine/Slider.h"
 #include "engine/TableView.h"
 
 #include <algorithm>
@@ -65,6 +66,14 @@ void markFocused(Node* stop, bool on)
 {
     if (auto* b = dynamic_cast<ImageButton*>(stop)) b->setKeyFocused(on);
     if (auto* box = dynamic_cast<EditBox*>(stop)) box->setKeyFocused(on);
+    if (auto* slider = dynamic_cast<Slider*>(stop)) slider->setKeyFocused(on);
+}
+
+// A tenth of the slider's range a key.
+void nudge(Slider* slider, int direction)
+{
+    const float step = (slider->getMaximumValue() - slider->getMinimumValue()) / 10;
+    slider->setValue(slider->getValue() + static_cast<float>(direction) * step);
 }
 
 } // namespace
@@ -85,6 +94,10 @@ KeyFocus::Reach KeyFocus::reach() const
             r.arrowsOwned = true;
         if (auto* box = dynamic_cast<EditBox*>(node)) {
             if (box->isEnabled() && reachable(box)) add(box);
+            continue;
+        }
+        if (auto* slider = dynamic_cast<Slider*>(node)) {
+            if (slider->isEnabled() && reachable(slider)) add(slider);
             continue;
         }
         auto* group = dynamic_cast<ButtonGroup*>(node);
@@ -188,7 +201,14 @@ bool KeyFocus::keyPressed(KeyCode key)
         used = move(stops(), key == KeyCode::Tab ? 1 : -1);
     } else if (isArrow(key)) {
         const Reach r = reach();
-        if (r.arrowsOwned) {
+        Node* current = focused_.get();
+        auto* slider = std::find(r.stops.begin(), r.stops.end(), current) != r.stops.end()
+                           ? dynamic_cast<Slider*>(current)
+                           : nullptr;
+        if (slider && (key == KeyCode::Left || key == KeyCode::Right)) {
+            nudge(slider, key == KeyCode::Right ? 1 : -1);
+            used = true;
+        } else if (r.arrowsOwned) {
             focus(nullptr); // the arrows go to the board: its cursor shows again
         } else {
             used = move(r.stops, key == KeyCode::Down || key == KeyCode::Right ? 1 : -1);

@@ -2,8 +2,8 @@
 // that keys move and press, so that menus and dialogs can be used without a
 // pointer.
 //
-// The stops it moves between are the buttons and text boxes a touch could
-// reach now: the shown, enabled ones above the topmost modal layer (an open
+// The stops it moves between are the buttons, text boxes and sliders a
+// touch could reach now: the shown, enabled ones above the topmost modal layer (an open
 // dialog), or the whole screen's when no dialog is open; those scrolled out
 // of a table's box are left out, and of buttons stacked on one place only
 // the topmost counts. They come in reading order: the top row first, left
@@ -17,7 +17,8 @@
 //    that way scrolls it by a row instead and moves into the row shown.
 //  - The arrows do the same (Down and Right: next; Up and Left: previous),
 //    unless a layer that owns the arrow keys can be reached (a board with a
-//    cursor): then they are that layer's and the focus lets go.
+//    cursor): then they are that layer's and the focus lets go. On a
+//    focused slider, Left and Right move its value by a tenth of its range.
 //  - Enter and Space press the focused button: it shows its pressed look
 //    while the key is down and fires when the key is let go, as a release
 //    inside it does. On a text box they begin the editing (the keys then

@@ -9,6 +9,7 @@
 #include "engine/EventDispatcher.h"
 #include "engine/KeyFocus.h"
 #include "engine/Scene.h"
+#include "engine/Slider.h"
 
 using namespace eng;
 using namespace widgets_test;
@@ -216,4 +217,30 @@ TEST_F(KeyFocusTest, ATextBoxIsAStopAndEnterBeginsItsEditing)
     box->setVisible(false);
     EXPECT_EQ(walk(KeyCode::Tab, 2), (std::vector<std::string>{"dialogOk", "dialogOk"}))
         << "a hidden box is no stop";
+}
+
+TEST_F(KeyFocusTest, OnAFocusedSliderLeftAndRightMoveItsValue)
+{
+    picture("track.png", 300, 20);
+    picture("thumb.png", 30, 30);
+    RefPtr<Layer> dialog = openDialog(); // its button at (400, 640)
+    auto slider = Slider::create("track.png", "track.png", "thumb.png");
+    slider->setName("volume");
+    slider->setPosition(400, 900); // above the button
+    slider->setValue(0.5f);
+    std::vector<float> changes;
+    slider->setValueChangedCallback([&](Slider*, float v) { changes.push_back(v); });
+    dialog->addChild(slider);
+    EXPECT_EQ(walk(KeyCode::Tab, 1), std::vector<std::string>{"volume"});
+    EXPECT_TRUE(slider->isKeyFocused());
+    runner().pressKey(KeyCode::Right);
+    runner().pressKey(KeyCode::Right);
+    runner().pressKey(KeyCode::Left);
+    ASSERT_EQ(changes.size(), 3u) << "each key changes it at once, as a drag does";
+    EXPECT_NEAR(slider->getValue(), 0.6f, 1e-5);
+    for (int i = 0; i < 8; ++i)
+        runner().pressKey(KeyCode::Right);
+    EXPECT_FLOAT_EQ(slider->getValue(), 1.0f) << "within its range";
+    EXPECT_EQ(walk(KeyCode::Down, 1), std::vector<std::string>{"dialogOk"})
+        << "up and down still move the focus";
 }
