@@ -18,6 +18,7 @@
 #pragma once
 
 #include "engine/World.h"
+#include "engine/sdl/FramesInFlight.h"
 #include "engine/sdl/SdlController.h"
 #include "engine/sdl/SdlInput.h"
 #include "engine/sdl/SdlRenderer.h"
@@ -104,6 +105,7 @@ private:
     SdlController controller_;
     std::set<SDL_Keycode> windowKeys_;    // window keys held: their releases go nowhere
     SDL_Texture* designTarget_ = nullptr; // the frame at design size, for a software renderer
+    FramesInFlight framesInFlight_;
     std::function<void()> onBackground_, onForeground_;
     std::vector<double> frameTimes_;
     bool background_ = false;
