@@ -155,8 +155,8 @@ if in_root dpkg-query -W -f='${Package} ${Status}\n' orblix orblix-server 2>/dev
 fi
 in_root getent passwd orblix-server > /dev/null && fail "the system user orblix-server is left"
 in_root getent group orblix-server > /dev/null && fail "the group orblix-server is left"
-left=$(cd "$root" && find . -xdev \( -path ./proc -o -path ./home/player/.local/share/orblix \) -prune -o \
-  -iname '*orblix*' -print)
+# The player's home (the saved game, the window's settings) is the player's own.
+left=$(cd "$root" && find . -xdev \( -path ./proc -o -path ./home/player \) -prune -o -iname '*orblix*' -print)
 [ -z "$left" ] || { echo "$left"; fail "files of the packages are left"; }
 [ -s "$root/home/player/.local/share/orblix/orblix.sqlite" ] || fail "the purge took the player's data"
 step "purged: only the player's data is left; ok in $((SECONDS - started)) s"
