@@ -204,6 +204,27 @@ TEST_F(SessionTest, APlayerAwayAfterALossFindsTheLongAbsenceBonus)
     EXPECT_GE(o.games[1]["clock"].GetInt64(), 7 * 3600);
 }
 
+TEST_F(SessionTest, ThePlayerScrollsToTheLastRowAndPlaysTheGameToItsEnd)
+{
+    // Near the end of the game: the last row of level select holds the
+    // last three levels, and winning the last opens nothing more.
+    prepareStore(tempDir(), {{"level", 288}});
+    sim::SessionConfig c = config(24, 2);
+    c.playerModel = "expert";
+    const Outcome o = session(c);
+    EXPECT_EQ(o.status, 0) << o.errors;
+    std::vector<int> played;
+    int unlocked = 0;
+    for (const auto& g : o.games) {
+        if (played.empty() || played.back() != g["level"].GetInt())
+            played.push_back(g["level"].GetInt());
+        unlocked = g["unlocked"].GetInt();
+    }
+    ASSERT_EQ(played.size(), 3u);
+    EXPECT_EQ(played, (std::vector<int>{288, 289, 290}));
+    EXPECT_GE(unlocked, 290);
+}
+
 TEST_F(SessionTest, AStoreThatCannotBeUsedFailsTheSession)
 {
     const std::string file = tempDir() + "/not-a-folder";
