@@ -212,6 +212,52 @@ bool tuneTable(const TuneOptions& o, TuneCache& cache, std::vector<TunedLevel>& 
         }
     }
 
+    // 3b. Where the choice leaves `casual` under its floor, every other
+    // target size and less ice, at the chosen limit and a quarter more,
+    // with all three models, for a record that spares the weakest player.
+    trials.clear();
+    regularTrials.clear();
+    std::map<int, std::vector<Record>> rescue;
+    for (Search& s : searches) {
+        const double casual =
+            cache.result(trial(s, s.chosen, "casual", kSearchSeed), otherSeeds).winRate();
+        if (casual >= s.target.casualFloor + 0.03) continue;
+        std::vector<Record> list{s.chosen};
+        for (const Record& v : variants(s.chosen)) {
+            for (double f : {1.0, 1.25}) {
+                const Record c = withLimit(v, s.chosen[5] * f);
+                if (std::find(list.begin(), list.end(), c) == list.end()) list.push_back(c);
+            }
+        }
+        for (const Record& r : list) {
+            regularTrials.push_back(trial(s, r, "regular", kSearchSeed));
+            for (const char* m : {"casual", "expert"})
+                trials.push_back(trial(s, r, m, kSearchSeed));
+        }
+        rescue[s.level] = list;
+    }
+    if (!cache.ensure(regularTrials, shortSeeds, o.jobs, "tune 3/4 (casual floor, regular)",
+                      error) ||
+        !cache.ensure(trials, otherSeeds, o.jobs, "tune 3/4 (casual floor, casual and expert)",
+                      error))
+        return false;
+    for (Search& s : searches) {
+        auto it = rescue.find(s.level);
+        if (it == rescue.end()) continue;
+        double best = 1e9;
+        for (const Record& r : it->second) {
+            const double c = cost(
+                s.target, cache.result(trial(s, r, "regular", kSearchSeed), shortSeeds).winRate(),
+                cache.result(trial(s, r, "casual", kSearchSeed), otherSeeds).winRate(),
+                cache.result(trial(s, r, "expert", kSearchSeed), otherSeeds).winRate(),
+                r != s.original);
+            if (c < best) {
+                best = c;
+                s.chosen = r;
+            }
+        }
+    }
+
     // The table's limits still run to the longest: where no level keeps
     // it, the level that misses its aim least at that limit takes it.
     std::map<int, Record> table;

@@ -15,7 +15,9 @@
 //   3. the best five of steps 1 and 2 (and the level as it was) with
 //      `regular` on four times the seeds and `casual` and `expert` on one
 //      and a half times; the record chosen misses the aim and the floors
-//      least, a level left as it was when that is as good.
+//      least, a level left as it was when that is as good; where that
+//      leaves `casual` under its floor, every other target size and less
+//      ice at the chosen limit and a quarter more, chosen the same way.
 // Then every level is measured with every model on seeds 1 to
 // `finalSeeds` (the figures of the report and the curve check).
 #pragma once
