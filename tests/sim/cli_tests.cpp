@@ -171,7 +171,10 @@ TEST_F(SimProgram, BadFlagsAreRefusedWithStatusTwo)
           "state stray", "state --data-dir", "state --data-dir /tmp --data-dir /tmp",
           // a player model by its name, instead of a bot and its pace
           "play --level 3 --player pro", "play --level 3 --player regular --bot greedy",
-          "play --level 3 --player casual --pace 2", "balance --seeds 2 --out /tmp --player x"}) {
+          "play --level 3 --player casual --pace 2", "balance --seeds 2 --out /tmp --player x",
+          // the tuner: a folder for its report, enough seeds for the curve check
+          "tune", "tune --out /tmp --seeds 10", "tune --out /tmp --jobs 0",
+          "tune --out /tmp --levels 9-3", "tune --out /tmp --fresh --fresh"}) {
         EXPECT_EQ(sim(args).status, 2) << args;
     }
     const Run refused = sim("play --level 3 --seed ' -1'", true);
