@@ -16,8 +16,10 @@ constexpr int kLowestLimit = 10, kHighestLimit = 210;
 // Word 3 of collect levels from the fewest bubbles to collect to the most
 // (row 0: 36 in all, row 2: 45, row 1: 60, then 75 to 135).
 constexpr int kCollectOrder[] = {0, 2, 1, 3, 4, 5, 6, 7};
-// Candidates of step 3 per level (besides the level as it was).
+// Candidates of step 3 per level (besides the level as it was), and the
+// seeds `regular` plays them on, in search seeds.
 constexpr size_t kShortList = 5;
+constexpr int kShortListFactor = 10;
 
 const char* const kModels[] = {"casual", "regular", "expert"};
 
@@ -47,8 +49,8 @@ Record withLimit(Record r, double limit)
 // changing a level at all.
 double cost(const CurveTarget& t, double regular, double casual, double expert, bool changed)
 {
-    double c = std::max(0.0, std::fabs(regular - t.regular) - 0.02);
-    c += 2 * std::max(0.0, t.casualFloor + 0.03 - casual);
+    double c = std::max(0.0, std::fabs(regular - t.regular) - 0.01);
+    c += 2 * std::max(0.0, t.casualFloor + 0.04 - casual);
     c += 2 * std::max(0.0, t.expertFloor + 0.02 - expert);
     return c + (changed ? 0.015 : 0.0);
 }
@@ -174,10 +176,10 @@ bool tuneTable(const TuneOptions& o, TuneCache& cache, std::vector<TunedLevel>& 
                       error))
         return false;
 
-    // 3. The short list: `regular` again on four times the seeds (the
-    // search's seeds alone leave a rate some 7 points uncertain), the
-    // other models on half as many again.
-    const int shortSeeds = 4 * o.searchSeeds, otherSeeds = o.searchSeeds * 3 / 2;
+    // 3. The short list: `regular` again on ten times the seeds (the
+    // search's seeds alone leave a rate some 7 points uncertain, these
+    // about 2), the other models on four times (their floors are sharp).
+    const int shortSeeds = kShortListFactor * o.searchSeeds, otherSeeds = 4 * o.searchSeeds;
     std::vector<Trial> regularTrials;
     trials.clear();
     std::map<int, std::vector<Record>> shortList;
@@ -221,7 +223,7 @@ bool tuneTable(const TuneOptions& o, TuneCache& cache, std::vector<TunedLevel>& 
     for (Search& s : searches) {
         const double casual =
             cache.result(trial(s, s.chosen, "casual", kSearchSeed), otherSeeds).winRate();
-        if (casual >= s.target.casualFloor + 0.03) continue;
+        if (casual >= s.target.casualFloor + 0.04) continue;
         std::vector<Record> list{s.chosen};
         for (const Record& v : variants(s.chosen)) {
             for (double f : {1.0, 1.25}) {

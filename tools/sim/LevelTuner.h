@@ -13,8 +13,8 @@
 //      band, every other target size, with and without ice, and less ice,
 //      each with the best limit of step 1, a fifth less and a quarter more;
 //   3. the best five of steps 1 and 2 (and the level as it was) with
-//      `regular` on four times the seeds and `casual` and `expert` on one
-//      and a half times; the record chosen misses the aim and the floors
+//      `regular` on ten times the seeds and `casual` and `expert` on four
+//      times; the record chosen misses the aim and the floors
 //      least, a level left as it was when that is as good; where that
 //      leaves `casual` under its floor, every other target size and less
 //      ice at the chosen limit and a quarter more, chosen the same way.

@@ -86,7 +86,7 @@ int runTune(const std::vector<std::string>& args)
 
     const std::string howMade =
         "Search: " + std::to_string(o.searchSeeds) + " seeds a candidate record, " +
-        std::to_string(4 * o.searchSeeds) +
+        std::to_string(10 * o.searchSeeds) +
         " for the short list (seeds 10001 on);\nreport: " + std::to_string(o.finalSeeds) +
         " seeds a level (seeds 1 on) for each of casual, regular and\nexpert, in docs/tuning/.";
     const std::string summary = sim::tuneSummary(tuned);
