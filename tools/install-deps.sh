@@ -24,6 +24,9 @@ packages=(
   # The game server: SQLite and PostgreSQL, Argon2id passwords, HTTPS (and
   # openssl to make a certificate in its tests).
   libpq-dev postgresql libsodium-dev libssl-dev openssl
+  # The game server's HTTP front (Asio and Beast), compressed bodies, and
+  # Argon2 hashing into memory the server keeps.
+  libboost-dev zlib1g-dev libargon2-dev
 )
 # Only for assets/make-assets.sh (the generated files are committed).
 asset_packages=(lame librsvg2-bin libcairo2-dev)

@@ -93,7 +93,8 @@ FrameStats frameStats(std::vector<double> ms)
 }
 
 SdlRunLoop::SdlRunLoop(SdlWindow& window, World& world)
-    : window_(window), world_(world), renderer_(window.renderer(), world.director().getWinSize())
+    : window_(window), world_(world), renderer_(window.renderer(), world.director().getWinSize()),
+      framesInFlight_(window.renderer())
 {
     onBackground_ = [this] { world_.director().stopAnimation(); };
     onForeground_ = [this] { world_.director().startAnimation(); };
@@ -247,6 +248,7 @@ void SdlRunLoop::presentFrame()
             const SDL_Rect area = designArea();
             SDL_RenderCopy(sdl, designTarget_, nullptr, &area);
             SDL_RenderPresent(sdl);
+            framesInFlight_.framePresented();
             return;
         }
     }
@@ -258,6 +260,7 @@ void SdlRunLoop::presentFrame()
     drawFrame();
     renderer_.setTargetSurface(nullptr);
     SDL_RenderPresent(sdl);
+    framesInFlight_.framePresented();
 }
 
 SDL_Rect SdlRunLoop::designArea() const

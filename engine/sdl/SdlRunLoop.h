@@ -14,6 +14,7 @@
 #pragma once
 
 #include "engine/World.h"
+#include "engine/sdl/FramesInFlight.h"
 #include "engine/sdl/SdlInput.h"
 #include "engine/sdl/SdlRenderer.h"
 #include "engine/sdl/SdlWindow.h"
@@ -91,6 +92,7 @@ private:
     SdlRenderer renderer_;
     SdlInput input_;
     SDL_Texture* designTarget_ = nullptr; // the frame at design size, for a software renderer
+    FramesInFlight framesInFlight_;
     std::function<void()> onBackground_, onForeground_;
     std::vector<double> frameTimes_;
     bool background_ = false;
