@@ -167,11 +167,34 @@ void SdlRunLoop::handleEvent(const SDL_Event& e)
             break;
         }
         return;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (!background_ && handleWindowKey(e.key)) return;
+        [[fallthrough]];
     default:
         // Input while in the background belongs to nobody.
-        if (!background_) input_.handle(e, world_.director(), world_.events());
+        if (background_) return;
+        if (!controller_.handle(e, world_.events()))
+            input_.handle(e, world_.director(), world_.events());
         return;
     }
+}
+
+bool SdlRunLoop::handleWindowKey(const SDL_KeyboardEvent& key)
+{
+    const SDL_Keycode sym = key.keysym.sym;
+    if (key.type == SDL_KEYUP) return windowKeys_.erase(sym) > 0;
+    const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+    if (sym != SDLK_F11 && !(enter && (key.keysym.mod & KMOD_ALT))) return false;
+    windowKeys_.insert(sym);
+    if (!key.repeat) toggleFullscreen();
+    return true;
+}
+
+void SdlRunLoop::toggleFullscreen()
+{
+    window_.setFullscreen(!window_.isFullscreen());
+    updateFrameSize();
 }
 
 // --- frames ---
