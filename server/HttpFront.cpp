@@ -2,6 +2,7 @@
 
 #include "server/AccessLog.h"
 #include "server/Credential.h"
+#include "server/StaticFiles.h"
 
 #include <httplib.h>
 
@@ -83,6 +84,11 @@ HttpFront::HttpFront(Service& service, const Options& options, std::string crede
     } else {
         http_ = std::make_unique<httplib::Server>();
     }
+    if (!options_.webDir.empty()) {
+        web_ = std::make_unique<StaticFiles>(options_.webDir);
+        web_->addGenerated("/host-settings.json", "application/json",
+                           pageHostSettings(credential_));
+    }
     installHandlers();
 }
 
@@ -109,6 +115,18 @@ void HttpFront::installHandlers()
     http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         requestStart = Clock::now();
         requestTimed = true;
+        // --- the web page (--web DIR): GET and HEAD of its files, which a
+        // browser asks for without the credential; everything else below.
+        if (web_ && (req.method == "GET" || req.method == "HEAD")) {
+            const StaticReply page = web_->get(req.path, req.get_header_value("Accept-Encoding"));
+            res.status = page.status;
+            if (!page.encoding.empty()) res.set_header("Content-Encoding", page.encoding);
+            res.set_header("Cache-Control", "no-cache");
+            res.set_header("Vary", "Accept-Encoding");
+            res.set_content(page.body, page.contentType);
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        // --- end of the web page
         if (!sameCredential(credential_, presentedCredential(req))) {
             // Nothing is read or done for a request without the credential.
             sendReply(res, Reply::failure(refusalText(401), 401));

@@ -16,6 +16,8 @@ class Server;
 
 namespace server {
 
+class StaticFiles;
+
 inline constexpr std::size_t kMaxBodyBytes = 64 * 1024;
 
 class HttpFront {
@@ -35,6 +37,7 @@ private:
     Options options_;
     std::string credential_;
     std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<StaticFiles> web_; // --web DIR: the page's files, or none
     std::atomic<bool> finished_{false};
     int listenSocket_ = -1;
 };

@@ -1,6 +1,7 @@
 #include "server/Options.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 
 namespace server {
@@ -62,6 +63,8 @@ std::string usage()
            "                          the last X-Forwarded-For entry; only behind a proxy that\n"
            "                          sets it\n"
            "  --time-offset SECONDS   run the clock this far ahead (trying out days and weeks)\n"
+           "  --web DIR               also serve the web page in DIR (the browser build) on GET\n"
+           "                          and HEAD, from the same address as the endpoints\n"
            "  --check                 check the database's integrity and its ledger, then exit\n"
            "  --help                  this text\n"
            "\n"
@@ -120,6 +123,13 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error)
                 return std::nullopt;
             }
             options.timeOffset = number;
+        } else if (arg == "--web") {
+            // The browser build's page, served beside the endpoints.
+            if (!value(options.webDir)) return std::nullopt;
+            if (!std::filesystem::is_directory(options.webDir)) {
+                error = "--web takes a folder (the page " + options.webDir + " is not one)";
+                return std::nullopt;
+            }
         } else {
             error = "unknown option " + std::string(arg) + " (see --help)";
             return std::nullopt;

@@ -19,6 +19,9 @@ struct Options {
     // Behind a proxy or load balancer: the client's address is the last
     // one of X-Forwarded-For (the one the proxy added), not the peer's.
     bool behindProxy = false;
+    // A folder of web pages (the browser build) served on GET and HEAD
+    // beside the endpoints, from the same origin; "" serves none.
+    std::string webDir;
     bool check = false; // check the database and exit
     bool help = false;
 };
