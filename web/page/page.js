@@ -60,6 +60,13 @@
       if (m && Number(m[2]) > 0) progress(Number(m[1]) / Number(m[2]));
     },
     orblixStarted: function () {
+      // What the page shows, for tests and tools (web/PageInspector.cpp).
+      window.orblixInspect = function () {
+        const text = Module.ccall("orblix_inspect", "number", [], []);
+        const view = JSON.parse(UTF8ToString(text));
+        Module._free(text);
+        return view;
+      };
       progress(1);
       loading.style.display = "none";
       canvas.focus();

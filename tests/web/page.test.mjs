@@ -1,0 +1,50 @@
+// The page itself: it starts, reaches the menu, takes touches on a
+// phone-sized screen, knows Escape as the back key, and says plainly when
+// the browser cannot draw.
+import assert from "node:assert/strict";
+import {after, before, test} from "node:test";
+import * as h from "./harness.mjs";
+
+let server, browser;
+before(async () => {
+  server = await h.startServer();
+  browser = await h.launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+test("the page loads, shows the start screens and reaches the menu", async () => {
+  const page = await h.openGame(browser, server.url);
+  const menu = await h.toMenu(page);
+  assert.ok(menu.texts.includes("Total Score: 0"), JSON.stringify(menu.texts));
+  assert.ok(h.button(menu, "play.png"));
+  await h.screenshot(page, "menu-400x640");
+  assert.deepEqual(page.orblixLog.filter((l) => l.startsWith("page error")), []);
+  await page.close();
+});
+
+test("on a phone-sized screen with touch, a tap opens level select and Escape goes back", async () => {
+  const page = await h.openGame(browser, server.url, {width: 360, height: 740, touch: true});
+  await h.toMenu(page);
+  await h.tap(page, "play.png", {touch: true});
+  await h.waitFor(page, h.onScreen("Orblixlevel"), "level select after a tap");
+  await h.screenshot(page, "levels-phone-360x740");
+  await page.keyboard.press("Escape");
+  await h.waitFor(page, h.onScreen("OrblixMenu"), "the menu after the back key");
+  await page.close();
+});
+
+test("without WebGL the page says so instead of starting", async () => {
+  const plain = await h.launchBrowser({extraArgs: ["--disable-webgl", "--disable-3d-apis"]});
+  try {
+    const page = await plain.newPage();
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.orblixState === "failed", {timeout: 20000});
+    assert.match(await h.message(page), /WebGL is missing or turned off/);
+    assert.equal(await page.evaluate(() => typeof window.Module?.asm), "undefined"); // nothing loaded
+  } finally {
+    await plain.close();
+  }
+});
