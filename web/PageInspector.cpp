@@ -7,6 +7,7 @@
 #include "app/AppDelegate.h"
 #include "app/gameData.h"
 #include "engine/Director.h"
+#include "engine/EditBox.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/World.h"
@@ -148,6 +149,35 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* orblix_inspect()
         w.StartArray();
         walkVisible(root, [&](eng::Node* n) {
             if (std::string t = n->displayedText(); !t.empty()) w.String(t.c_str());
+        });
+        w.EndArray();
+        // The same texts where they stand (a label may be a button's caption).
+        w.Key("labels");
+        w.StartArray();
+        walkVisible(root, [&](eng::Node* n) {
+            std::string t = n->displayedText();
+            if (t.empty()) return;
+            w.StartObject();
+            w.Key("text");
+            w.String(t.c_str());
+            point(w, director, centre(n));
+            w.EndObject();
+        });
+        w.EndArray();
+        w.Key("edits");
+        w.StartArray();
+        walkVisible(root, [&](eng::Node* n) {
+            auto* box = dynamic_cast<eng::EditBox*>(n);
+            if (!box) return;
+            w.StartObject();
+            w.Key("placeholder");
+            w.String(box->getPlaceHolder().c_str());
+            w.Key("text");
+            w.String(box->getText().c_str());
+            w.Key("focused");
+            w.Bool(eng::EditBox::focused() == box);
+            point(w, director, centre(n));
+            w.EndObject();
         });
         w.EndArray();
         const gameData* data = gameData::getData();

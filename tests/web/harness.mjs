@@ -150,3 +150,22 @@ export async function screenshot(page, name) {
   await page.screenshot({path: file});
   return file;
 }
+
+// A tap on the text a player reads (a label button's caption).
+export async function tapText(page, text) {
+  const view = await waitFor(page, (v) => !v.transition && v.labels.some((l) => l.text === text), `"${text}"`);
+  const label = view.labels.filter((l) => l.text === text).pop();
+  await page.mouse.click(label.x, label.y, {delay: 40});
+}
+
+// Taps the edit box showing `placeholder` and types `text` on the keyboard.
+export async function typeInto(page, placeholder, text) {
+  const view = await waitFor(page, (v) => v.edits.some((e) => e.placeholder === placeholder), `the box "${placeholder}"`);
+  const box = view.edits.filter((e) => e.placeholder === placeholder).pop();
+  await page.mouse.click(box.x, box.y, {delay: 40});
+  await waitFor(page, (v) => v.edits.some((e) => e.placeholder === placeholder && e.focused), "the box's focus");
+  await page.keyboard.type(text, {delay: 20});
+  await page.keyboard.press("Enter");
+  return waitFor(page, (v) => v.edits.some((e) => e.placeholder === placeholder && e.text === text && !e.focused),
+                 `"${text}" in the box`);
+}

@@ -62,6 +62,8 @@
     } finally {
       clearTimeout(timer);
     }
+    // The latest failure body, for the page's tests.
+    if (reply.startsWith('{"status":"failure"') && Module.orblixHost) Module.orblixHost.lastFailure = reply;
     callback("ApiHTTPResponse", command, reply, 0);
   }
 

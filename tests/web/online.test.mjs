@@ -1,0 +1,84 @@
+// The page's host talks to the server that serves the page: a score
+// posted from the leaderboard reaches orblix-server and comes back in its
+// list.
+import assert from "node:assert/strict";
+import {after, before, test} from "node:test";
+import * as h from "./harness.mjs";
+
+let server, browser;
+before(async () => {
+  server = await h.startServer();
+  browser = await h.launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+test("the leaderboard posts the player's score to the page's server and lists it", async () => {
+  let page = await h.openGame(browser, server.url);
+  await h.toMenu(page);
+  // A player with a total score of 1234 (the saved game as a win leaves it).
+  await page.evaluate(() => new Promise((resolve) => {
+    const s = Module.orblixStore;
+    const before = s.acknowledged;
+    s.commit([["totalscore", "double", "1234"]]);
+    const poll = () => (s.acknowledged > before ? resolve() : setTimeout(poll, 10));
+    poll();
+  }));
+  await page.reload();
+  await page.waitForFunction(() => window.orblixState === "running", {timeout: 30000});
+  await h.toMenu(page);
+
+  await h.tap(page, "leaderbordnor.png");
+  await h.waitFor(page, (v) => v.screen === "LeaderboardScene" && v.texts.includes("Post Score"), "the leaderboard");
+  await h.waitFor(page, (v) => v.texts.some((t) => /^My Score:\s+1234$/.test(t)), "the player's score");
+  await h.typeInto(page, "Enter name", "Web Player");
+  await h.typeInto(page, "Enter City", "Oslo");
+  await h.tapText(page, "Post Score");
+  await h.waitFor(page, (v) => v.texts.includes("Score updated Successfully!"), "the server's answer");
+
+  await h.tapText(page, "AllTime");
+  const list = await h.waitFor(page, (v) => v.texts.includes("Web Player"), "the posted score in the list");
+  const at = list.texts.indexOf("Web Player");
+  assert.ok(list.texts.slice(Math.max(0, at - 3), at + 3).includes("1234"), JSON.stringify(list.texts));
+  assert.ok(list.texts.includes("MY RANK: 1"));
+  await h.screenshot(page, "leaderboard-alltime");
+
+  // The requests went to the page's own origin, with the credential.
+  const settings = await page.evaluate(() => Module.orblixHost.settings);
+  assert.match(settings.credential, /^[A-Za-z0-9+/=]{16}$/);
+});
+
+test("a server that does not answer gives the screen a failure, not a wait for ever", async () => {
+  const page = await h.openGame(browser, server.url);
+  await h.toMenu(page);
+  await page.setRequestInterception(true);
+  page.on("request", (request) => {
+    if (request.method() === "POST") request.abort("connectionrefused");
+    else request.continue();
+  });
+  await h.tap(page, "leaderbordnor.png");
+  await h.waitFor(page, (v) => v.screen === "LeaderboardScene", "the leaderboard");
+  await h.tapText(page, "AllTime");
+  await h.waitFor(page, (v) => v.texts.includes("Error! while retrieving list"), "the failure shown");
+  // The host answered the request with its failure body.
+  const replies = await page.evaluate(() => Module.orblixHost.lastFailure);
+  assert.match(replies, /"status":"failure","error":"Could not connect to the game server"/);
+});
+
+test("a request the server leaves unanswered ends at the host's time limit with a failure", async () => {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => { window.orblixHostSettings = {requestSeconds: 1}; });
+  await page.setRequestInterception(true);
+  page.on("request", (request) => {
+    if (request.method() !== "POST") request.continue(); // a POST is left hanging
+  });
+  await h.openGame(browser, server.url, {page});
+  await h.toMenu(page);
+  await h.tap(page, "leaderbordnor.png");
+  await h.waitFor(page, (v) => v.screen === "LeaderboardScene", "the leaderboard");
+  await h.tapText(page, "AllTime");
+  await h.waitFor(page, (v) => v.texts.includes("Error! while retrieving list"), "the failure shown", 10000);
+  assert.match(await page.evaluate(() => Module.orblixHost.lastFailure), /did not answer in time/);
+});
