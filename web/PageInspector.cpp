@@ -124,6 +124,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* orblix_inspect()
         w.String(!screen                                  ? ""
                  : dynamic_cast<Orblixgamescene*>(screen) ? "Orblixgamescene"
                                                           : screen->typeName());
+        w.Key("time"); // seconds of game time so far
+        w.Double(director.getTotalTime());
         w.Key("transition");
         w.Bool(director.getRunningTransition() != nullptr);
         const ExitLayer* dialog = nullptr;

@@ -7,12 +7,16 @@
 // page's animation frames drive the game for as long as the page is open.
 #include "app/AppDelegate.h"
 #include "app/SaveProblemNotice.h"
+#include "app/StartScreens.h"
 #include "engine/Director.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
+#include "engine/Random.h"
 #include "engine/World.h"
 #include "engine/web/WebAudio.h"
 #include "engine/web/WebRunLoop.h"
+#include "ui/Orblixlevel.h"
+#include "web/PageOptions.h"
 #include "web/WebHost.h"
 
 #include <emscripten/emscripten.h>
@@ -73,9 +77,10 @@ struct Game {
     }
 };
 
-eng::WorldOptions pageWorld()
+eng::WorldOptions pageWorld(const web::PageOptions& page)
 {
     eng::WorldOptions options;
+    options.seed = page.seed.value_or(0);
     options.dataDir = eng::defaultDataDir(); // the store is the page's; this folder holds downloads
     options.assetRoot = "/assets";
     return options;
@@ -89,7 +94,10 @@ int main()
         orblix_page_failed("This browser cannot draw the game: WebGL is missing or turned off.");
         return 1;
     }
-    auto* game = new Game(pageWorld()); // lives as long as the page
+    const web::PageOptions page = web::parsePageOptions(web::pageQuery());
+    auto* game = new Game(pageWorld(page)); // lives as long as the page
+    // A seed of 0 is a seed too (the world's option reserves 0 for the system source).
+    if (page.seed) game->world.setRandomSource(eng::makeSeededRandom(*page.seed));
     if (!game->loop.isReady()) {
         orblix_page_failed("This browser's WebGL cannot run the game's shaders.");
         return 1;
@@ -104,6 +112,8 @@ int main()
     // browser's storage refused) is told on screen as well as in the log.
     game->saveNotice = eng::makeRef<SaveProblemNotice>();
     game->saveNotice->watch();
+    if (page.level) Orblixlevel::startLevel(*page.level);
+    if (!page.screen.empty()) StartScreens::open(page.screen);
     game->loop.setBackgroundHooks([game] { game->app.applicationDidEnterBackground(); },
                                   [game] { game->app.applicationWillEnterForeground(); });
     game->loop.start();
