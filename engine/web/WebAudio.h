@@ -5,7 +5,8 @@
 // file is decoded starts when it is (music only if it is still the music
 // wanted). Music is one looping source through its own gain; each effect
 // is a source with its own rate (pitch), pan and gain, under the effects'
-// gain. Pausing the music remembers where it was. The browser keeps sound
+// gain. Pausing the music remembers where it was; pausing the effects
+// silences them until they resume (their sources run on). The browser keeps sound
 // off until the player first touches or types on the page; what plays
 // meanwhile is silent, and music goes on from there.
 #pragma once

@@ -1,6 +1,7 @@
 #include "engine/web/WebRunLoop.h"
 
 #include "engine/Director.h"
+#include "engine/sdl/EditCaret.h"
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
@@ -14,10 +15,15 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 
-// Each frame's CPU time in milliseconds, for the page's budget checks.
+// Each frame's time in milliseconds (the game's work and its drawing calls),
+// and when the first was drawn, for the page's budget measurements.
 // clang-format off
 EM_JS(void, orblix_record_frame, (double ms), {
-    (Module.orblixFrameTimes || (Module.orblixFrameTimes = [])).push(ms);
+    if (!Module.orblixFrameTimes) {
+        Module.orblixFrameTimes = [];
+        Module.orblixFirstFrameAt = performance.now(); // since the navigation began
+    }
+    Module.orblixFrameTimes.push(ms);
     if (Module.orblixFrameTimes.length > 100000) Module.orblixFrameTimes.splice(0, 50000);
 });
 // clang-format on
@@ -113,6 +119,7 @@ void WebRunLoop::frame(float dt)
     renderer_.setDesignSize(director.getWinSize());
     renderer_.beginFrame(bufferW_, bufferH_);
     director.drawScene(renderer_);
+    drawEditCaret(renderer_, director.getTotalTime());
     renderer_.endFrame();
     orblix_record_frame(emscripten_get_now() - start);
 }
