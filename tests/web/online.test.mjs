@@ -82,3 +82,25 @@ test("a request the server leaves unanswered ends at the host's time limit with 
   await h.waitFor(page, (v) => v.texts.includes("Error! while retrieving list"), "the failure shown", 10000);
   assert.match(await page.evaluate(() => Module.orblixHost.lastFailure), /did not answer in time/);
 });
+
+test("the host opens only http and https pages and speaks with the browser's voice", async () => {
+  for (const [address, opened] of [["javascript:alert(1)", false], ["file:///etc/passwd", false],
+                                   ["https://social.example/orblix", true]]) {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument((address) => {
+      window.orblixHostSettings = {socialPage: address};
+      window.opened = [];
+      window.open = (url) => { window.opened.push(String(url)); return null; };
+      window.spoken = [];
+      if (window.speechSynthesis) window.speechSynthesis.speak = (u) => window.spoken.push(u.text);
+    }, address);
+    await h.openGame(browser, server.url, {page});
+    await h.toMenu(page);
+    await h.tap(page, "fbnormal.png");
+    await new Promise((r) => setTimeout(r, 300));
+    assert.deepEqual(await page.evaluate(() => window.opened), opened ? [address] : [], address);
+    // The menu greets the player aloud (sound and speech are on at the start).
+    assert.ok((await page.evaluate(() => window.spoken)).some((t) => /^Welcome/.test(t)));
+    await page.close();
+  }
+});
