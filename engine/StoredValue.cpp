@@ -10,15 +10,10 @@
 namespace eng::stored {
 namespace {
 
-template <class T> std::string shortest(T v)
+// The fewest "%g" digits that read back to the same value.
+template <class T> std::string shortestByPrintf(T v)
 {
     char buf[64];
-#if defined(__cpp_lib_to_chars)
-    const auto result = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, result.ptr);
-#else
-    // A C++ library without floating-point to_chars (the browser build's):
-    // the fewest "%g" digits that read back to the same value.
     if (!std::isfinite(v)) {
         std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
         return buf;
@@ -28,6 +23,16 @@ template <class T> std::string shortest(T v)
         if (static_cast<T>(std::strtod(buf, nullptr)) == v) break;
     }
     return buf;
+}
+
+template <class T> std::string shortest(T v)
+{
+#if defined(__cpp_lib_to_chars)
+    char buf[64];
+    const auto result = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, result.ptr);
+#else
+    return shortestByPrintf(v);
 #endif
 }
 
@@ -83,6 +88,16 @@ std::string formatNumber(double v)
 std::string formatNumber(float v)
 {
     return shortest(v);
+}
+
+std::string formatNumberByPrintf(double v)
+{
+    return shortestByPrintf(v);
+}
+
+std::string formatNumberByPrintf(float v)
+{
+    return shortestByPrintf(v);
 }
 
 std::optional<int> asInteger(const std::string& type, const std::string& text)

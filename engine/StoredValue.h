@@ -21,6 +21,10 @@ inline constexpr const char* kText = "text";
 // The shortest text that reads back to the same value, bit for bit.
 std::string formatNumber(double v);
 std::string formatNumber(float v);
+// The same text found with printf's "%g" alone, for a C++ library without
+// floating-point to_chars (the browser build's).
+std::string formatNumberByPrintf(double v);
+std::string formatNumberByPrintf(float v);
 
 // A stored (type, text) read as each getter's type; nullopt: the fallback.
 std::optional<int> asInteger(const std::string& type, const std::string& text);
