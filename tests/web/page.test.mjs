@@ -48,3 +48,38 @@ test("without WebGL the page says so instead of starting", async () => {
     await plain.close();
   }
 });
+
+test("a hidden tab stops the game's clock and a shown one goes on where it was", async () => {
+  const page = await h.openGame(browser, server.url);
+  await h.toMenu(page);
+  const setHidden = (hidden) => page.evaluate((hidden) => {
+    Object.defineProperty(document, "hidden", {configurable: true, get: () => hidden});
+    Object.defineProperty(document, "visibilityState", {configurable: true, get: () => (hidden ? "hidden" : "visible")});
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+  await setHidden(true);
+  const stopped = (await h.inspect(page)).time;
+  await new Promise((r) => setTimeout(r, 1500));
+  assert.equal((await h.inspect(page)).time, stopped, "no game time passes while hidden");
+  await setHidden(false);
+  const resumed = await h.waitFor(page, (v) => v.time > stopped, "the clock going again");
+  assert.ok(resumed.time - stopped < 1, `the time away is no game time (${resumed.time - stopped} s)`);
+  await page.close();
+});
+
+test("music and effects play through Web Audio once the player has touched the page", async () => {
+  const page = await h.openGame(browser, server.url);
+  await h.toMenu(page); // the menu's way in is a key press: a gesture
+  await h.tap(page, "play.png"); // a button plays its effect
+  const sound = await page.waitForFunction(() => {
+    const a = Module.orblixAudio;
+    return a && a.ctx.state === "running" && a.music && a.music.source &&
+      {music: a.music.path, decoded: Object.keys(a.buffers)};
+  }, {timeout: 20000}).then((handle) => handle.jsonValue());
+  assert.match(sound.music, /bggame\.mp3$/);
+  assert.ok(sound.decoded.some((p) => /clickpositive\.mp3$/.test(p)), JSON.stringify(sound.decoded));
+  const decodedAll = await page.evaluate(async () =>
+    (await Promise.all(Object.values(Module.orblixAudio.buffers))).every((b) => b && b.duration > 0));
+  assert.ok(decodedAll, "every sound asked for was decoded");
+  await page.close();
+});
