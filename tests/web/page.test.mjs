@@ -83,3 +83,28 @@ test("music and effects play through Web Audio once the player has touched the p
   assert.ok(decodedAll, "every sound asked for was decoded");
   await page.close();
 });
+
+test("a loading bar fills while the game and its assets arrive, and goes once the game runs", async () => {
+  const page = await browser.newPage();
+  await page.setCacheEnabled(false);
+  await page.emulateNetworkConditions({offline: false, download: 2 * 1024 * 1024, upload: 1024 * 1024, latency: 20});
+  await page.goto(server.url);
+  const seen = new Set();
+  const end = Date.now() + 30000;
+  while (Date.now() < end) {
+    const state = await page.evaluate(() => ({
+      state: window.orblixState,
+      value: Number(document.getElementById("loading").getAttribute("aria-valuenow")),
+      shown: getComputedStyle(document.getElementById("loading")).display !== "none",
+    }));
+    if (state.shown) seen.add(state.value);
+    if (state.state === "running") {
+      assert.equal(state.shown, false, "the bar is gone once the game runs");
+      break;
+    }
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  const between = [...seen].filter((v) => v > 0 && v < 100);
+  assert.ok(between.length >= 2, `the bar moved through ${JSON.stringify([...seen])}`);
+  await page.close();
+});
