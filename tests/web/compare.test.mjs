@@ -33,7 +33,8 @@ const screens = [
 ];
 
 for (const [name, args, query, seconds, share, withoutServer] of screens) {
-  test(`the ${name} looks as the desktop program draws it`, async () => {
+  const skip = !process.env.ORBLIX_DESKTOP && "this build has no desktop program to compare with";
+  test(`the ${name} looks as the desktop program draws it`, {skip}, async () => {
     const desktop = desktopFrame(name, args, seconds);
     const web = await webFrame(browser, server.url, name, query, seconds, {withoutServer});
     const d = await difference(browser, desktop, web);
