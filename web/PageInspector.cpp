@@ -189,6 +189,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* orblix_inspect()
         w.Double(data->totalScore);
         w.Key("lives");
         w.Int(data->lives);
+        w.Key("coins");
+        w.Int(data->coins);
         if (auto* puzzle = dynamic_cast<Orblixgamescene*>(screen))
             writePuzzle(w, director, *puzzle);
     }

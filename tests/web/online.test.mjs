@@ -104,3 +104,18 @@ test("the host opens only http and https pages and speaks with the browser's voi
     await page.close();
   }
 });
+
+test("coins bought in the host's sandbox store are credited to the player", async () => {
+  const page = await h.openGame(browser, server.url);
+  const menu = await h.toMenu(page);
+  const coinsBefore = menu.coins;
+  const adds = menu.buttons.filter((b) => b.picture === "add.png");
+  await page.mouse.click(adds[adds.length - 1].x, adds[adds.length - 1].y, {delay: 40}); // the coins' "+"
+  await h.waitFor(page, (v) => v.texts.includes("Buy Coins"), "the coin dialog");
+  await h.tap(page, "yes.png");
+  const after = await h.waitFor(page, (v) => v.coins === coinsBefore + 100, "100 coins more", 10000);
+  assert.equal(after.screen, "OrblixMenu");
+  assert.ok(after.texts.includes(String(coinsBefore + 100)), "the menu shows the new balance");
+  await h.screenshot(page, "coins-bought");
+  await page.close();
+});
