@@ -89,6 +89,7 @@ struct WebRenderer::GpuTexture {
     WeakPtr<Texture> source;
     GLuint texture = 0; // 0: could not be decoded
     int width = 0, height = 0;
+    bool opaque = false; // every pixel's alpha is 255
 };
 
 WebRenderer::WebRenderer(Size design) : design_(design)
@@ -168,6 +169,8 @@ void WebRenderer::beginFrame(int outputW, int outputH)
     clips_.clear();
     batch_.clear();
     bound_ = 0;
+    blending_ = true;
+    glEnable(GL_BLEND);
     // With bars, nothing drawn outside the design area (a picture sliding
     // in from off screen) shows in them.
     const int x0 = static_cast<int>(std::lround(box.topLeft.x));
@@ -186,11 +189,18 @@ void WebRenderer::endFrame()
     flush();
 }
 
-void WebRenderer::use(unsigned texture)
+void WebRenderer::use(unsigned texture, bool blend)
 {
-    if (texture == bound_) return;
+    if (texture == bound_ && blend == blending_) return;
     flush();
     bound_ = texture;
+    if (blend != blending_) {
+        if (blend)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
+        blending_ = blend;
+    }
 }
 
 // Uploads between draws bind other textures: the batch binds its own.
@@ -232,6 +242,10 @@ WebRenderer::GpuTexture* WebRenderer::recordFor(const Texture& tex)
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
             record->width = w;
             record->height = h;
+            record->opaque = true;
+            const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+            for (size_t i = 0; i < count && record->opaque; ++i)
+                record->opaque = pixels[4 * i + 3] == 255;
             stbi_image_free(pixels);
         } else {
             ENG_LOGW(kTag, "cannot decode picture %s: %s", tex.getName().c_str(),
@@ -264,7 +278,7 @@ void WebRenderer::sweepTextures()
 // --- drawing ---
 
 void WebRenderer::drawQuad(unsigned texture, int texW, int texH, const Rect& src, const Rect& dst,
-                           const Affine& m, Color4B tint)
+                           const Affine& m, Color4B tint, bool opaque)
 {
     Vec2 corners[4] = {m.apply(Vec2(dst.minX(), dst.maxY())), m.apply(Vec2(dst.maxX(), dst.maxY())),
                        m.apply(Vec2(dst.maxX(), dst.minY())),
@@ -280,7 +294,7 @@ void WebRenderer::drawQuad(unsigned texture, int texW, int texH, const Rect& src
     const float ih = texH > 0 ? 1.0f / static_cast<float>(texH) : 0;
     const float us[4] = {src.minX() * iw, src.maxX() * iw, src.maxX() * iw, src.minX() * iw};
     const float vs[4] = {src.minY() * ih, src.minY() * ih, src.maxY() * ih, src.maxY() * ih};
-    use(texture);
+    use(texture, !(opaque && tint.a == 255));
     for (int i : {0, 1, 2, 0, 2, 3})
         batch_.push_back(
             Vertex{corners[i].x, corners[i].y, us[i], vs[i], tint.r, tint.g, tint.b, tint.a});
@@ -293,13 +307,13 @@ void WebRenderer::drawTexture(const Texture& tex, const Rect& src, const Rect& d
     if (tex.isEmpty() || tex.getPath().empty()) return;
     GpuTexture* g = recordFor(tex);
     if (!g->texture) return;
-    drawQuad(g->texture, g->width, g->height, src, dst, view_.concat(world), tint);
+    drawQuad(g->texture, g->width, g->height, src, dst, view_.concat(world), tint, g->opaque);
 }
 
 void WebRenderer::fillRect(const Rect& dst, const Affine& world, Color4B color)
 {
     if (color.a == 0 || clippedAway()) return;
-    drawQuad(white_, 1, 1, Rect(0, 0, 1, 1), dst, view_.concat(world), color);
+    drawQuad(white_, 1, 1, Rect(0, 0, 1, 1), dst, view_.concat(world), color, true);
 }
 
 void WebRenderer::drawText(const std::string& text, const TextStyle& style, const Rect& box,

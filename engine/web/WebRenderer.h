@@ -10,7 +10,9 @@
 // Quads are batched: vertices gather until the texture or the clip
 // changes, then go out in one draw call. Pictures are decoded on first draw
 // (only files whose every chunk is sound, engine/Texture.h) and kept as
-// GL textures for as long as their engine Texture lives. System-font text
+// GL textures for as long as their engine Texture lives. Opaque pictures
+// drawn opaquely skip blending, which a software rasterizer feels most on
+// full-screen backgrounds. System-font text
 // comes from WebTextCache's white images, tinted per draw.
 //
 // Clipping (table views, transition tiles) is a scissor box around the
@@ -67,8 +69,8 @@ private:
     GpuTexture* recordFor(const Texture& tex);
     void sweepTextures();
     void drawQuad(unsigned texture, int texW, int texH, const Rect& src, const Rect& dst,
-                  const Affine& m, Color4B tint);
-    void use(unsigned texture);
+                  const Affine& m, Color4B tint, bool opaque = false);
+    void use(unsigned texture, bool blend);
     void flush();
     void applyClip();
     bool clippedAway() const
@@ -81,7 +83,8 @@ private:
     unsigned program_ = 0, buffer_ = 0, white_ = 0;
     int outputSizeUniform_ = -1;
     int outputW_ = 0, outputH_ = 0;
-    unsigned bound_ = 0; // the texture of the batched vertices
+    unsigned bound_ = 0;   // the texture of the batched vertices
+    bool blending_ = true; // whether they are blended (opaque ones are copied)
     std::vector<Vertex> batch_;
     std::unordered_map<const Texture*, std::unique_ptr<GpuTexture>> textures_;
     std::vector<Clip> clips_;
