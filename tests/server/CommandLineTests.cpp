@@ -36,7 +36,7 @@ TEST(ServerCommandLine, HelpAndMistakes)
     ASSERT_TRUE(help.started);
     EXPECT_EQ(help.exitCode, 0);
     for (const char* flag : {"--listen", "--db sqlite:", "--db postgresql://", "--credential-file",
-                             "--outbox", "--cert", "--check"})
+                             "--outbox", "--cert", "--check", "--web"})
         EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
 
     struct Case {
@@ -50,6 +50,7 @@ TEST(ServerCommandLine, HelpAndMistakes)
              {"--db", "needs a value"},
              {"--db mysql://x", "sqlite:PATH or postgresql://"},
              {"--cert c.pem", "--cert and --key go together"},
+             {"--web /nonexistent/orblix-page", "--web takes a folder"},
          }) {
         const auto run = testsupport::runProgram("orblix-server", std::string(c.args) + " 2>&1");
         EXPECT_NE(run.exitCode, 0) << c.args;
