@@ -5,9 +5,11 @@
 #include "engine/EventDispatcher.h"
 #include "engine/FontMetrics.h"
 
+#include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <string>
 
 namespace eng {
 namespace {
@@ -15,6 +17,19 @@ namespace {
 constexpr const char* kCanvas = "#canvas";
 constexpr float kPixelsPerWheelStep = 100; // what one notch of a wheel scrolls in pixel mode
 constexpr float kLinesPerWheelStep = 3;
+
+// Text pasted on the page goes to the focused edit box (the browser's own
+// Ctrl+V, which the keys above leave to it).
+// clang-format off
+EM_JS(void, orblix_listen_for_paste, (), {
+    if (Module.orblixPasteListener) return;
+    Module.orblixPasteListener = (e) => {
+        const text = e.clipboardData ? e.clipboardData.getData("text/plain") : "";
+        if (text && Module.ccall("orblix_web_paste", "number", ["string"], [text])) e.preventDefault();
+    };
+    window.addEventListener("paste", Module.orblixPasteListener);
+});
+// clang-format on
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* self)
 {
@@ -84,6 +99,7 @@ WebInput::WebInput(Director& director, EventDispatcher& events)
     emscripten_set_wheel_callback(kCanvas, this, EM_TRUE, onWheel);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
+    orblix_listen_for_paste();
 }
 
 WebInput::~WebInput()
@@ -212,3 +228,14 @@ void WebInput::cancelTouches()
 }
 
 } // namespace eng
+
+// The page's paste: true when an edit box took the text (one line of it).
+extern "C" EMSCRIPTEN_KEEPALIVE int orblix_web_paste(const char* text)
+{
+    eng::EditBox* box = eng::EditBox::focused();
+    if (!box || !text) return 0;
+    std::string line = text;
+    line = line.substr(0, line.find_first_of("\r\n"));
+    box->insertText(line);
+    return 1;
+}

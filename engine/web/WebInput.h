@@ -15,7 +15,8 @@
 //    context-menu key have codes of their own.
 //  - While an edit box has the focus, keys edit it instead: typed
 //    characters are inserted, Backspace deletes, Enter is its return key,
-//    and Escape ends the editing.
+//    and Escape ends the editing; text pasted on the page (the browser's
+//    Ctrl+V) goes into it, up to its first line break.
 #pragma once
 
 #include "engine/Event.h"

@@ -119,3 +119,22 @@ test("coins bought in the host's sandbox store are credited to the player", asyn
   await h.screenshot(page, "coins-bought");
   await page.close();
 });
+
+test("text pasted on the page goes into the focused edit box, up to its first line break", async () => {
+  const page = await h.openGame(browser, server.url);
+  await h.toMenu(page);
+  await h.tap(page, "leaderbordnor.png");
+  const view = await h.waitFor(page, (v) => v.edits.some((e) => e.placeholder === "Enter City"), "the city box");
+  const box = view.edits.find((e) => e.placeholder === "Enter City");
+  await page.mouse.click(box.x, box.y, {delay: 40});
+  await h.waitFor(page, (v) => v.edits.some((e) => e.placeholder === "Enter City" && e.focused), "the box's focus");
+  await page.evaluate(() => {
+    const data = new DataTransfer();
+    data.setData("text/plain", "Trondheim\nsecond line");
+    window.dispatchEvent(new ClipboardEvent("paste", {clipboardData: data, bubbles: true}));
+  });
+  // After what the box held (the city saved by an earlier test, if any).
+  await h.waitFor(page, (v) => v.edits.some((e) => e.placeholder === "Enter City" && e.text === box.text + "Trondheim"),
+                  "the pasted city");
+  await page.close();
+});

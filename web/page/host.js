@@ -17,11 +17,12 @@
 //
 // Settings (window.orblixHostSettings, before the page starts, or
 // host-settings.json beside the page): credential, requestSeconds,
-// storePrice, storePage, socialPage, gamesPage.
+// storePrice, storePage (%s: the package id), socialPage, gamesPage,
+// crossAdPage (%d: the tile).
 "use strict";
 (function () {
   const AUTH_HEADER = "VeldoAuth";
-  const settings = Object.assign({requestSeconds: 15, storePrice: "", storePage: "", socialPage: "", gamesPage: ""},
+  const settings = Object.assign({requestSeconds: 15, storePrice: "", storePage: "", socialPage: "", gamesPage: "", crossAdPage: ""},
                                  window.orblixHostSettings || {});
   let Module = null;
   let remindersOn = true;
@@ -137,7 +138,7 @@
     },
     showAppRating: (a) => { openPage("rate " + a[0], storePage(a[1])); return ""; },
     showFB: () => { openPage("social page", settings.socialPage); return ""; },
-    showCrossAd: () => "",
+    showCrossAd: (a) => { openPage("cross-ad", settings.crossAdPage.replace("%d", String(Number(a[0]) | 0))); return ""; },
     setBonusNotification: (a) => {
       remindersOn = a[0] !== "0";
       notify(remindersOn ? "Bonus reminders are on" : "Bonus reminders are off");
