@@ -108,3 +108,41 @@ test("a tab closed in the middle of its commits keeps every acknowledged commit,
     await browser.close();
   }
 });
+
+test("a save the browser's storage refuses is told on screen, and saving goes on once it is back", async () => {
+  const browser = await h.launchBrowser();
+  try {
+    const page = await h.openGame(browser, server.url);
+    const menu = await h.toMenu(page);
+    const buyCoins = async () => {
+      const view = await h.inspect(page);
+      const adds = view.buttons.filter((b) => b.picture === "add.png");
+      await page.mouse.click(adds[adds.length - 1].x, adds[adds.length - 1].y, {delay: 40});
+      await h.waitFor(page, (v) => v.texts.includes("Buy Coins"), "the coin dialog");
+      await h.tap(page, "yes.png");
+    };
+    // The storage goes away under the game (as when the browser clears it).
+    await page.evaluate(() => { Module.orblixStore.db.close(); });
+    await buyCoins();
+    const refused = await h.waitFor(page, (v) => v.coins === menu.coins + 100 &&
+                                      v.texts.some((t) => t.startsWith("Progress is not being saved")),
+                                    "the notice after a refused save");
+    assert.match(refused.texts.find((t) => t.startsWith("Progress is not being saved")), /saving failed/);
+    // It comes back; the next save reaches it.
+    await page.evaluate(() => new Promise((resolve, reject) => {
+      const request = indexedDB.open("orblix", 1);
+      request.onsuccess = () => { Module.orblixStore.db = request.result; resolve(); };
+      request.onerror = () => reject(request.error);
+    }));
+    const acknowledged = await page.evaluate(() => Module.orblixStore.acknowledged);
+    await buyCoins();
+    await h.waitFor(page, (v) => v.coins === menu.coins + 200, "the second purchase");
+    await page.waitForFunction((n) => Module.orblixStore.acknowledged > n && Module.orblixStore.failure === "",
+                               {timeout: 10000}, acknowledged);
+    await page.reload();
+    await page.waitForFunction(() => window.orblixState === "running", {timeout: 30000});
+    assert.equal((await h.toMenu(page)).coins, menu.coins + 200, "both purchases were kept");
+  } finally {
+    await browser.close();
+  }
+});
