@@ -41,7 +41,7 @@ class LoginDialog : public GraphicsBase, public eng::EditBoxDelegate {
 public:
     static const char* const pref;     // prefix of every picture: "leaderboard/"
     static const char* const fontName; // the online screens' font constant
-    static constexpr const char* kTextFont = "Arial Bold";
+    static constexpr const char* kTextFont = "fonts/font.fnt"; // the game's bitmap font
 
     // Values of mode.
     static constexpr int kLogin = 1;
@@ -155,6 +155,7 @@ private:
     eng::Label* statusLabel = nullptr;
     std::string playerId;
     bool profileLoaded = false; // Modify waits for the profile it would overwrite
+    bool profileAsked = false;  // a profile request is out and not yet answered
     bool closed = false;
     eng::RefPtr<eng::TouchListener> modalListener_;
 };

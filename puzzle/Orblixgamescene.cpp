@@ -123,6 +123,7 @@ bool Orblixgamescene::init()
     touchListener_->onTouchMoved = [this](eng::Touch* t) { onTouchMoved(t); };
     touchListener_->onTouchEnded = [this](eng::Touch* t) { onTouchEnded(t); };
     addTouchListener(touchListener_);
+    setUpKeyboardPlay();
     return true;
 }
 

@@ -51,6 +51,27 @@ std::string gzip(const std::string& data)
     return result == Z_STREAM_END ? out : std::string();
 }
 
+// The path with its %XX escapes decoded; false for a malformed escape and
+// for an escaped slash, backslash or NUL, which no file of a page needs.
+bool decodePath(const std::string& raw, std::string& out)
+{
+    out.clear();
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '%') {
+            out += raw[i];
+            continue;
+        }
+        if (i + 2 >= raw.size() || !std::isxdigit(static_cast<unsigned char>(raw[i + 1])) ||
+            !std::isxdigit(static_cast<unsigned char>(raw[i + 2])))
+            return false;
+        const char c = static_cast<char>(std::stoi(raw.substr(i + 1, 2), nullptr, 16));
+        if (c == '/' || c == '\\' || c == '\0') return false;
+        out += c;
+        i += 2;
+    }
+    return true;
+}
+
 StaticReply notFound()
 {
     return StaticReply{404, "text/plain; charset=utf-8", "Not found\n", ""};
@@ -114,9 +135,10 @@ bool StaticFiles::acceptsGzip(const std::string& acceptEncoding)
     return false;
 }
 
-std::string StaticFiles::fileFor(const std::string& path) const
+std::string StaticFiles::fileFor(const std::string& sent) const
 {
-    if (path.empty() || path[0] != '/') return {};
+    std::string path;
+    if (!decodePath(sent, path) || path.empty() || path[0] != '/') return {};
     const std::string wanted = path == "/" ? "/index.html" : path;
     std::string relative;
     size_t start = 1;
@@ -163,7 +185,7 @@ StaticReply StaticFiles::get(const std::string& path, const std::string& acceptE
     }
     if (!c.body.empty()) {
         reply.body = c.body;
-        reply.encoding = "gzip";
+        reply.contentEncoding = "gzip";
     }
     return reply;
 }

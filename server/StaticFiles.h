@@ -1,7 +1,10 @@
 // The files of a web page served from a folder (orblix-server --web DIR):
-// what a GET or HEAD of a path answers, whatever HTTP library carries it.
+// what a GET or HEAD of a path answers, for the HTTP front's handler of
+// files (server/HttpFront.h).
 //
-// Paths are confined to the folder: a path is taken apart at its slashes
+// Paths come as sent: %XX escapes are decoded, except that an escaped
+// slash, backslash or NUL is refused outright. Paths are confined to the
+// folder: a path is taken apart at its slashes
 // and refused (404) when a part is empty, is "." or "..", starts with a
 // dot (no hidden files, no build folders), or holds a backslash or a NUL;
 // what remains must be a regular file whose real location (symbolic links
@@ -12,25 +15,20 @@
 // compiles it while it arrives.
 #pragma once
 
+#include "server/HttpFront.h"
+
 #include <map>
 #include <mutex>
 #include <string>
 
 namespace server {
 
-struct StaticReply {
-    int status = 404;
-    std::string contentType;
-    std::string body;
-    std::string encoding; // "gzip", or "" for the body as it is
-};
-
 class StaticFiles {
 public:
     explicit StaticFiles(std::string folder);
 
-    // The answer to a GET of `path` (the URL's path, already decoded) from
-    // a client sending `acceptEncoding`.
+    // The answer to a GET of `path` (the URL's path as sent, no query) from
+    // a client sending `acceptEncoding`; a 404 for anything not served.
     StaticReply get(const std::string& path, const std::string& acceptEncoding) const;
     // A file that exists only in memory (settings made for the page).
     void addGenerated(const std::string& path, const std::string& contentType, std::string body);
@@ -38,7 +36,7 @@ public:
     static std::string contentTypeFor(const std::string& path);
     // True when a header value lists gzip with a quality above 0.
     static bool acceptsGzip(const std::string& acceptEncoding);
-    // The file under the folder for a path, or "" when the path is refused.
+    // The file under the folder for a path as sent, or "" when the path is refused.
     std::string fileFor(const std::string& path) const;
 
 private:

@@ -24,6 +24,9 @@ packages=(
   # The game server: SQLite and PostgreSQL, Argon2id passwords, HTTPS (and
   # openssl to make a certificate in its tests).
   libpq-dev postgresql libsodium-dev libssl-dev openssl
+  # The game server's HTTP front (Asio and Beast), compressed bodies, and
+  # Argon2 hashing into memory the server keeps.
+  libboost-dev zlib1g-dev libargon2-dev
   # The browser build and its tests: emscripten (whose optimizer needs
   # Debian's acorn), and the installed Chromium that the tests drive
   # (with the machine's own Node.js and npm).

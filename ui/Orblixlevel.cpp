@@ -74,7 +74,8 @@ int Orblixlevel::starsForRatio(float best)
 {
     if (best >= 2.5f) return 3;
     if (best >= 1.75f) return 2;
-    if (best != 0) return 1;
+    if (best > 0) return 1; // NaN and negatives are no result
+
     return 0;
 }
 
@@ -218,7 +219,7 @@ void Orblixlevel::playGame()
     if (selectedLevel < 0) return;
     if (data->lives < 1) {
         reopenAfterPurchase_ = true;
-        PurchaseDialogs::openLifeDialog(*this);
+        choiceLifeDialog_ = PurchaseDialogs::openLifeDialog(*this);
         return;
     }
     if (selectedLevel > data->level) {

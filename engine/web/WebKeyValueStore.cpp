@@ -137,6 +137,13 @@ KeyValueStore* KeyValueStore::getInstance()
     return world ? &world->store() : nullptr;
 }
 
+// Records of the wrong shape are passed over when the page reads the
+// store; there is no file to salvage.
+std::string KeyValueStore::damageReport() const
+{
+    return "";
+}
+
 std::string KeyValueStore::problem() const
 {
     if (!openProblem_.empty()) return openProblem_;
@@ -156,16 +163,32 @@ bool KeyValueStore::hasKey(const std::string& key) const
     return values_.count(key) != 0;
 }
 
-int KeyValueStore::getIntegerForKey(const std::string& key, int fallback) const
+std::optional<int> KeyValueStore::readInteger(const std::string& key) const
 {
     auto found = find(key);
-    return found ? stored::asInteger(found->first, found->second).value_or(fallback) : fallback;
+    return found ? stored::asInteger(found->first, found->second) : std::nullopt;
+}
+
+std::optional<double> KeyValueStore::readDouble(const std::string& key) const
+{
+    auto found = find(key);
+    return found ? stored::asDouble(found->first, found->second) : std::nullopt;
+}
+
+std::optional<bool> KeyValueStore::readBool(const std::string& key) const
+{
+    auto found = find(key);
+    return found ? stored::asBool(found->first, found->second) : std::nullopt;
+}
+
+int KeyValueStore::getIntegerForKey(const std::string& key, int fallback) const
+{
+    return readInteger(key).value_or(fallback);
 }
 
 double KeyValueStore::getDoubleForKey(const std::string& key, double fallback) const
 {
-    auto found = find(key);
-    return found ? stored::asDouble(found->first, found->second).value_or(fallback) : fallback;
+    return readDouble(key).value_or(fallback);
 }
 
 float KeyValueStore::getFloatForKey(const std::string& key, float fallback) const
@@ -176,8 +199,7 @@ float KeyValueStore::getFloatForKey(const std::string& key, float fallback) cons
 
 bool KeyValueStore::getBoolForKey(const std::string& key, bool fallback) const
 {
-    auto found = find(key);
-    return found ? stored::asBool(found->first, found->second).value_or(fallback) : fallback;
+    return readBool(key).value_or(fallback);
 }
 
 std::string KeyValueStore::getStringForKey(const std::string& key,

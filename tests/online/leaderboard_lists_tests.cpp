@@ -155,6 +155,34 @@ TEST_F(LeaderboardListsTest, RowsShowRankScorePlayerAndPlaceOnAlternatingStripes
     EXPECT_EQ(board->rowsOf(LeaderboardScene::kToday)[1]->pid, "p-Bo");
 }
 
+TEST_F(LeaderboardListsTest, TheFirstThreeSitOnMedalsAndThePlayersOwnRowIsFramed)
+{
+    gameData* data = gameData::getData();
+    data->name = "Di", data->city = "Oslo", data->country = "NO";
+    tapButton("Today");
+    host->reply("topscores", listReply({"Ann", "Bo", "Cy", "Di", "Ed"}, "4"));
+    runner().step();
+    eng::TableView* table = tableOf(LeaderboardScene::kToday);
+    ASSERT_NE(table, nullptr);
+    // What each row draws, in order: its stripe, then its medal when it has one.
+    const auto pictures = [&](size_t row) {
+        std::vector<std::string> out;
+        for (const auto& child : table->cellAtIndex(row)->getChildren())
+            if (!child->displayedPicture().empty()) out.push_back(child->displayedPicture());
+        return out;
+    };
+    const std::string p = "leaderboard/";
+    EXPECT_EQ(pictures(0), (std::vector<std::string>{p + "liststripe2.png", p + "medal1.png"}));
+    EXPECT_EQ(pictures(1), (std::vector<std::string>{p + "liststripe1.png", p + "medal2.png"}));
+    EXPECT_EQ(pictures(2), (std::vector<std::string>{p + "liststripe2.png", p + "medal3.png"}));
+    EXPECT_EQ(pictures(3), (std::vector<std::string>{p + "liststripeown.png"}));
+    EXPECT_EQ(pictures(4), (std::vector<std::string>{p + "liststripe2.png"}));
+    // The same name from another place is someone else.
+    data->city = "Bergen";
+    table->reloadData();
+    EXPECT_EQ(pictures(3), (std::vector<std::string>{p + "liststripe1.png"}));
+}
+
 TEST_F(LeaderboardListsTest, EveryTabKeepsItsOwnRows)
 {
     tapButton("Today");
@@ -210,6 +238,22 @@ TEST_F(LeaderboardListsTest, ListRepliesThatFailOrCarryOddEntries)
     EXPECT_THAT(rows[1],
                 testing::MatchesRegex(R"(2\. \| 1234567 \| Ola Nord[a-z]*\.\.\. \| Bergen / NO)"));
     EXPECT_TRUE(label("MY RANK: ")) << "a rank that is not a text is no rank";
+}
+
+// A reply nested far deeper than any list (600 KB of brackets) is refused
+// as no list; the screen goes on answering.
+TEST_F(LeaderboardListsTest, AListReplyNestedDeepShowsNoRowsAndTheNextReplyIsShown)
+{
+    tapButton("Today");
+    const std::string deep = std::string(300000, '[') + std::string(300000, ']');
+    ASSERT_TRUE(
+        host->reply("topscores", R"({"status":"success","rank":"1","list":[)" + deep + "]}"));
+    runner().step();
+    EXPECT_TRUE(shownRows(LeaderboardScene::kToday).empty());
+    tapButton("Week");
+    host->reply("topscores", listReply({"Ann", "Bo"}, "2"));
+    runner().step();
+    EXPECT_EQ(shownRows(LeaderboardScene::kWeek).size(), 2u);
 }
 
 TEST_F(LeaderboardListsTest, CloseLeavesTheScreenAndLateRepliesFindNobody)

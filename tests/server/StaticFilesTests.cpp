@@ -58,6 +58,7 @@ TEST_F(StaticFilesTest, ServesTheFolderAndNothingOutsideIt)
 {
     server::StaticFiles files(page());
     EXPECT_EQ(files.get("/", "").body, "<!doctype html><title>page</title>");
+    EXPECT_EQ(files.get("/%69ndex.html", "").status, 200); // an escaped letter is the letter
     EXPECT_EQ(files.get("/sub/a.js", "").status, 200);
     const char* refused[] = {
         "/../secret.txt",
@@ -73,6 +74,15 @@ TEST_F(StaticFilesTest, ServesTheFolderAndNothingOutsideIt)
         "index.html",
         "",
         "/missing.html",
+        // Escapes are decoded, but never into a slash, a backslash or a NUL.
+        "/%2e%2e/secret.txt",
+        "/sub/%2E%2E/%2E%2E/secret.txt",
+        "/sub%2fa.js",
+        "/sub%5ca.js",
+        "/index.html%00.png",
+        "/index.html%",
+        "/index.html%zz",
+        "/%2ebuild/CMakeCache.txt",
     };
     for (const char* path : refused) {
         const server::StaticReply reply = files.get(path, "gzip");
@@ -91,15 +101,15 @@ TEST_F(StaticFilesTest, TypesAndCompressionFollowTheFileAndTheBrowser)
     EXPECT_EQ(files.get("/sub/a.js", "").contentType, "text/javascript; charset=utf-8");
 
     const server::StaticReply plain = files.get("/orblix.wasm", "br");
-    EXPECT_EQ(plain.encoding, "");
+    EXPECT_EQ(plain.contentEncoding, "");
     EXPECT_EQ(plain.body, std::string(4096, 'w'));
     const server::StaticReply packed = files.get("/orblix.wasm", "deflate, gzip;q=0.8");
-    EXPECT_EQ(packed.encoding, "gzip");
+    EXPECT_EQ(packed.contentEncoding, "gzip");
     EXPECT_LT(packed.body.size(), 200u);
     EXPECT_EQ(gunzip(packed.body), std::string(4096, 'w'));
-    EXPECT_EQ(files.get("/orblix.wasm", "gzip;q=0").encoding, "");
+    EXPECT_EQ(files.get("/orblix.wasm", "gzip;q=0").contentEncoding, "");
     // A file too small to gain is sent as it is.
-    EXPECT_EQ(files.get("/sub/a.js", "gzip").encoding, "");
+    EXPECT_EQ(files.get("/sub/a.js", "gzip").contentEncoding, "");
 
     // A rewritten file is compressed again, not served from the old copy.
     write("page/orblix.wasm", std::string(5000, 'v'));

@@ -212,4 +212,37 @@ TEST_F(SimProgram, PlayRefusesADataFolderItCannotSaveIn)
     EXPECT_NE(state.out.find("\"level\":4"), std::string::npos) << state.out;
 }
 
+// A store found damaged is salvaged and the game played; the command says
+// what was recovered and where the old file lies, with its own status.
+TEST_F(SimProgram, PlayOnADamagedStoreSaysWhatWasRecovered)
+{
+    const std::string path = tempDir() + "/" + eng::World::kStoreFileName;
+    {
+        eng::KeyValueStore store(path);
+        for (int i = 0; i < 5; ++i)
+            store.setFloatForKey("level" + std::to_string(i), 2.0f);
+        store.setIntegerForKey("level", 5);
+    }
+    std::fstream(path, std::ios::in | std::ios::out | std::ios::binary).seekp(0) << "X";
+    const Run damaged = sim("play --level 5 --seed 2 --data-dir '" + tempDir() + "'", true);
+    EXPECT_EQ(damaged.status, 3) << damaged.out;
+    EXPECT_NE(damaged.out.find("\"won\""), std::string::npos) << "the game was played";
+    EXPECT_NE(damaged.out.find("5 levels won"), std::string::npos) << damaged.out;
+    EXPECT_NE(damaged.out.find(path + ".corrupt-"), std::string::npos) << damaged.out;
+
+    const Run after = sim("play --level 5 --seed 2 --data-dir '" + tempDir() + "'", true);
+    EXPECT_EQ(after.status, 0) << after.out;
+    EXPECT_EQ(after.out.find("damaged"), std::string::npos) << after.out;
+}
+
+TEST_F(SimProgram, ATraceThatCannotBeWrittenSaysWhy)
+{
+    const Run noFolder = sim("play --level 7 --trace '" + tempDir() + "/no/such/dir/t'", true);
+    EXPECT_EQ(noFolder.status, 2);
+    EXPECT_NE(noFolder.out.find("No such file or directory"), std::string::npos) << noFolder.out;
+    const Run full = sim("play --level 7 --trace /dev/full", true);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.out.find("No space left on device"), std::string::npos) << full.out;
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 #include "ui/Orblixlevel.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -248,14 +249,19 @@ TEST_F(LevelSelectTest, StarsFollowTheStoredRatios)
     EXPECT_EQ(Orblixlevel::starsForRatio(1.74f), 1);
     EXPECT_EQ(Orblixlevel::starsForRatio(0.5f), 1);
     EXPECT_EQ(Orblixlevel::starsForRatio(0.0f), 0);
+    EXPECT_EQ(Orblixlevel::starsForRatio(std::nanf("")), 0) << "no ratio, no star";
+    EXPECT_EQ(Orblixlevel::starsForRatio(-1.0f), 0);
 
-    gameData::getData()->level = 2;
+    gameData::getData()->level = 5;
     store().setFloatForKey("level0", 1.75f);
     store().setFloatForKey("level1", 0.5f);
+    store().setFloatForKey("level3", std::nanf(""));
     Orblixlevel* levels = show<Orblixlevel>();
     const auto row = rowContent(table()->cellAtIndex(0));
     EXPECT_EQ(count(row, "st_yellow.png"), 2u);
     EXPECT_EQ(count(row, "st_red.png"), 1u);
+    EXPECT_EQ(count(rowContent(table()->cellAtIndex(1)), "st_red.png"), 0u)
+        << "a stored NaN shows no star";
     EXPECT_EQ(count(row, "st_green.png"), 0u);
     EXPECT_EQ(count(row, "lock.png"), 0u);
     EXPECT_EQ(count(row, "3"), 1u) << "the never-played level 3 shows its number, no stars";

@@ -100,7 +100,7 @@ public:
         // store, nothing downloaded; every call gets the failure result.
         javaInvoke::setHostHandler(
             [](const javaInvoke::HostCall&) { return std::optional<std::string>(); });
-        int status = play() ? 0 : 1;
+        int status = !play() ? 1 : salvaged_ ? kStoreSalvagedStatus : 0;
         closeApp();
         javaInvoke::setHostHandler({});
         return status;
@@ -123,6 +123,10 @@ private:
         if (!runner_->world().store().problem().empty())
             return fail("the store in " + config_.dataDir +
                         " cannot be used: " + runner_->world().store().problem());
+        if (const std::string damage = runner_->world().store().damageReport(); !damage.empty()) {
+            std::fprintf(err_, "%s%s\n", prefix().c_str(), damage.c_str());
+            salvaged_ = true;
+        }
         app_ = std::make_unique<AppDelegate>(options);
         if (!app_->applicationDidFinishLaunching()) return fail("the app did not launch");
         lastView_.clear();
@@ -374,6 +378,8 @@ private:
             if (!tap("buy.png", "puzzle")) return false;
         }
         if (!tap(result.won ? "ok.png" : "closebutton.png", "levels")) return false;
+        // The line tells what the disk keeps: a game whose save failed is not printed.
+        if (!checkSaved()) return false;
         printGame(level, result.won);
         if (!checkBalances(unlockedBefore)) return false;
 
@@ -417,6 +423,11 @@ private:
         if (data().level < unlockedBefore)
             return fail("the unlocked level went back from " + std::to_string(unlockedBefore) +
                         " to " + std::to_string(data().level));
+        return true;
+    }
+
+    bool checkSaved()
+    {
         if (!runner_->world().store().problem().empty())
             return fail("the store is not saving: " + runner_->world().store().problem());
         return true;
@@ -446,6 +457,7 @@ private:
     double elapsedBefore_ = 0; // game time of the app's earlier runs
     int64_t away_ = 0;         // calendar seconds the player was away
     uint64_t launches_ = 0;
+    bool salvaged_ = false; // the store was found damaged at a launch
 };
 
 } // namespace

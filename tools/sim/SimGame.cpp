@@ -429,6 +429,7 @@ GameResult playGame(const GameConfig& config)
             result.storeProblem = store.problem();
             return result;
         }
+        if (keepsStore) result.storeDamage = store.damageReport();
         if (config.watcher) config.watcher->worldReady(world.runner().world());
         Orblixgamescene* scene = world.start(config.level, config.board);
         if (!scene) return result;

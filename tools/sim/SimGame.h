@@ -104,7 +104,15 @@ struct GameResult {
     // Why the store in `dataDir` is not saving ("" when it is); a store
     // that cannot be used at the start leaves the game unplayed.
     std::string storeProblem;
+    // What the store in `dataDir` was found to be at the start when it was
+    // damaged (what was recovered, where the old file lies); "" when sound.
+    std::string storeDamage;
 };
+
+// The exit status of a run that went well on a store found damaged and
+// salvaged: not 0, so that scripts notice the damage; not 1, which says
+// this run failed.
+constexpr int kStoreSalvagedStatus = 3;
 
 // Plays one game. `config.bot` must be one of botNames() unless a custom
 // bot is given; an unknown level index is played as the game itself would

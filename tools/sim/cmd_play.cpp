@@ -7,7 +7,9 @@
 #include "tools/sim/SimGameArgs.h"
 #include "tools/sim/Trace.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -24,7 +26,8 @@ int runPlay(const std::vector<std::string>& args)
     if (!tracePath.empty()) {
         traceFile = std::fopen(tracePath.c_str(), "w");
         if (!traceFile) {
-            std::fprintf(stderr, "orblix-sim play: cannot write the trace %s\n", tracePath.c_str());
+            std::fprintf(stderr, "orblix-sim play: cannot write the trace %s: %s\n",
+                         tracePath.c_str(), std::strerror(errno));
             return 2;
         }
     }
@@ -36,7 +39,9 @@ int runPlay(const std::vector<std::string>& args)
         if (traceFile) std::fclose(traceFile);
         return 1;
     }
-    const bool traced = !traceFile || (std::fclose(traceFile) == 0 && trace.ok());
+    int traceError = 0;
+    const bool traced = !traceFile || (std::fclose(traceFile) == 0 ? trace.ok() : false);
+    if (traceFile && !traced) traceError = trace.ok() ? errno : trace.error();
     std::printf("%s\n", sim::resultJson(config, result).c_str());
     std::fflush(stdout);
     for (const std::string& note : result.notes)
@@ -51,11 +56,16 @@ int runPlay(const std::vector<std::string>& args)
         return 1;
     }
     if (!traced) {
-        std::fprintf(stderr, "orblix-sim play: the trace %s could not be written\n",
-                     tracePath.c_str());
+        std::fprintf(stderr, "orblix-sim play: the trace %s could not be written: %s\n",
+                     tracePath.c_str(), std::strerror(traceError));
         return 1;
     }
-    return result.invariantViolations == 0 ? 0 : 1;
+    if (result.invariantViolations != 0) return 1;
+    if (!result.storeDamage.empty()) {
+        std::fprintf(stderr, "orblix-sim play: %s\n", result.storeDamage.c_str());
+        return sim::kStoreSalvagedStatus;
+    }
+    return 0;
 }
 
 sim::SimCommandRegistrar registrar(
@@ -70,7 +80,9 @@ sim::SimCommandRegistrar registrar(
              "             turn with its board and the game's random draws, the end.\n"
              "             Exit status 1 when a rule of the board was broken (listed on stderr)\n"
              "             or the store in DIR cannot be used or saved (another game has it,\n"
-             "             a full disk); 2 for a mistake on the command line.",
+             "             a full disk); 2 for a mistake on the command line; 3 when all went\n"
+             "             well but the store in DIR was found damaged and was salvaged\n"
+             "             (stderr says what was recovered and where the old file lies).",
              runPlay});
 
 } // namespace

@@ -108,7 +108,9 @@ sim::SimCommandRegistrar registrar(
      "{\"event\":\"game\",\"level\",\"won\",\"lives\",\"coins\",\"unlocked\",\"clock\"}\n"
      "             after each attempt. Exit status 1 when the game stops answering, lives or\n"
      "             coins go negative, the unlocked level goes back or a board rule breaks\n"
-     "             (for any player: the others play on, and stderr names the player).",
+     "             (for any player: the others play on, and stderr names the player);\n"
+     "             3 when all went well but a store was found damaged and was salvaged\n"
+     "             (stderr says what was recovered and where the old file lies).",
      runSessionCommand});
 
 } // namespace
