@@ -31,7 +31,7 @@ const screens = [
   ["puzzle", ["--seed", "7", "--level", "0"], "?seed=7&level=0", 4, 0.01, false],
   // The level list is a table view: its rows are clipped at its edges.
   ["levels", ["--seed", "7", "--screen", "levels"], "?seed=7&screen=levels", 3, 0.025, false],
-  // The desktop program without its host sends requests that no one answers.
+  // The desktop program without its host answers its requests as refused.
   ["leaderboard", ["--seed", "7", "--screen", "leaderboard"], "?seed=7&screen=leaderboard", 3, 0.005, true],
 ];
 

@@ -25,9 +25,13 @@ export function desktopFrame(name, args, seconds) {
 export async function webFrame(browser, url, name, query, seconds, {withoutServer = false} = {}) {
   const page = await browser.newPage();
   if (withoutServer) {
-    // As the desktop program without its host: requests go out and no answer comes.
+    // As the desktop program without its host: every request is answered
+    // as a refused connection.
     await page.setRequestInterception(true);
-    page.on("request", (request) => { if (request.method() !== "POST") request.continue(); });
+    page.on("request", (request) => {
+      if (request.method() === "POST") request.abort("connectionrefused");
+      else request.continue();
+    });
   }
   await h.openGame(browser, url + "index.html" + query, {width: 800, height: 1280, page});
   await h.waitFor(page, (v) => v.time >= seconds, `${seconds} s of game time`, 60000);
