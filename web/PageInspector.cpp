@@ -8,6 +8,8 @@
 #include "app/gameData.h"
 #include "engine/Director.h"
 #include "engine/EditBox.h"
+#include "engine/EventDispatcher.h"
+#include "engine/KeyFocus.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/World.h"
@@ -143,6 +145,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* orblix_inspect()
             w.String(n->displayedPicture().c_str());
             w.Key("tag");
             w.Int(n->getTag());
+            w.Key("keyFocused"); // where Tab has put the key focus
+            w.Bool(world->events().keyFocus().focused() == n);
             point(w, director, centre(n));
             w.EndObject();
         });

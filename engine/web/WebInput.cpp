@@ -66,13 +66,14 @@ EM_BOOL onWheel(int, const EmscriptenWheelEvent* e, void* self)
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void* self)
 {
     return static_cast<WebInput*>(self)->key(type == EMSCRIPTEN_EVENT_KEYDOWN, e->repeat, e->key,
-                                             e->ctrlKey || e->metaKey);
+                                             e->ctrlKey || e->metaKey, e->shiftKey);
 }
 
 } // namespace
 
-KeyCode WebInput::keyCode(const std::string& key)
+KeyCode WebInput::keyCode(const std::string& key, bool shift)
 {
+    if (key == "Tab") return shift ? KeyCode::BackTab : KeyCode::Tab;
     if (key == "Escape" || key == "GoBack" || key == "BrowserBack") return KeyCode::Back;
     if (key == "ContextMenu") return KeyCode::Menu;
     if (key == "Enter") return KeyCode::Enter;
@@ -186,13 +187,19 @@ bool WebInput::wheel(float x, float y, float steps)
     return true;
 }
 
-bool WebInput::key(bool down, bool repeat, const std::string& key, bool ctrlOrMeta)
+bool WebInput::key(bool down, bool repeat, const std::string& key, bool ctrlOrMeta, bool shift)
 {
     if (!active_) return false;
     // The release of a key pressed while editing belongs to the editing too,
     // even when that press ended it (Escape, Enter).
     if (!down && editKeys_.erase(key)) return true;
-    if (EditBox* box = EditBox::focused(); box && down) {
+    EditBox* editing = EditBox::focused();
+    if (editing && down && key == "Tab" && !repeat) {
+        // Tab ends the editing and goes on as a key: the key focus moves on.
+        editing->unfocus();
+        editing = nullptr;
+    }
+    if (EditBox* box = editing; box && down) {
         if (ctrlOrMeta) return false; // the browser's own shortcuts (paste, reload) stay its own
         editKeys_.insert(key);
         if (key == "Backspace")
@@ -205,13 +212,20 @@ bool WebInput::key(bool down, bool repeat, const std::string& key, bool ctrlOrMe
             box->insertText(key); // one character: a key that types
         return true;
     }
-    const KeyCode code = keyCode(key);
+    if (!down) {
+        // Released as it was pressed: Shift let go first still ends a BackTab.
+        const auto held = heldKeys_.find(key);
+        if (held == heldKeys_.end()) return false;
+        const KeyCode code = held->second;
+        heldKeys_.erase(held);
+        events_.keyReleased(code);
+        return true;
+    }
+    const KeyCode code = keyCode(key, shift);
     if (code == KeyCode::Unknown) return false;
     if (repeat) return true; // a held key is pressed once
-    if (down)
-        events_.keyPressed(code);
-    else
-        events_.keyReleased(code);
+    heldKeys_[key] = code;
+    events_.keyPressed(code);
     return true;
 }
 

@@ -11,12 +11,13 @@
 //    letterbox mapping (its frame size is the canvas's CSS size).
 //  - The wheel and a touchpad's two-finger scroll are scrolls at the
 //    pointer, in wheel steps, for the table views.
-//  - Escape is the back key; Enter, the arrows, Backspace, Space and the
-//    context-menu key have codes of their own.
+//  - Escape is the back key; Enter, the arrows, Backspace, Space, Tab
+//    (Shift+Tab: back) and the context-menu key have codes of their own; a
+//    key is released as the key it was pressed as.
 //  - While an edit box has the focus, keys edit it instead: typed
 //    characters are inserted, Backspace deletes, Enter is its return key,
-//    and Escape ends the editing; text pasted on the page (the browser's
-//    Ctrl+V) goes into it, up to its first line break.
+//    and Escape ends the editing (Tab ends it and moves the key focus on); text pasted on the page
+//    (the browser's Ctrl+V) goes into it, up to its first line break.
 #pragma once
 
 #include "engine/Event.h"
@@ -34,7 +35,7 @@ class EventDispatcher;
 class WebInput {
 public:
     // The engine's key for a KeyboardEvent.key; Unknown for keys the game ignores.
-    static KeyCode keyCode(const std::string& key);
+    static KeyCode keyCode(const std::string& key, bool shift = false);
 
     // Listens to the page from now on; the objects must outlive the input.
     WebInput(Director& director, EventDispatcher& events);
@@ -51,7 +52,7 @@ public:
     bool mouse(int type, int button, float x, float y);
     bool touch(int type, long identifier, float x, float y);
     bool wheel(float x, float y, float steps);
-    bool key(bool down, bool repeat, const std::string& key, bool ctrlOrMeta);
+    bool key(bool down, bool repeat, const std::string& key, bool ctrlOrMeta, bool shift);
 
 private:
     Vec2 toDesign(float x, float y) const;
@@ -64,7 +65,8 @@ private:
     std::map<long, Finger> fingers_;
     bool mouseDown_ = false;
     Vec2 mouseLast_;
-    std::set<std::string> editKeys_; // pressed while an edit box had the focus
+    std::set<std::string> editKeys_;          // pressed while an edit box had the focus
+    std::map<std::string, KeyCode> heldKeys_; // the engine's key each held key was pressed as
     bool active_ = true;
 };
 

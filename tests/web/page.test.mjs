@@ -108,3 +108,23 @@ test("a loading bar fills while the game and its assets arrive, and goes once th
   assert.ok(between.length >= 2, `the bar moved through ${JSON.stringify([...seen])}`);
   await page.close();
 });
+
+test("Tab moves the key focus over the menu's buttons and Enter presses the focused one", async () => {
+  const page = await h.openGame(browser, server.url);
+  await h.toMenu(page);
+  let focused;
+  for (let i = 0; i < 20 && focused !== "play.png"; ++i) {
+    await page.keyboard.press("Tab");
+    const view = await h.inspect(page);
+    focused = view.buttons.find((b) => b.keyFocused)?.picture;
+  }
+  assert.equal(focused, "play.png", "Tab reaches the play button");
+  await page.keyboard.down("Shift");
+  await page.keyboard.press("Tab");
+  await page.keyboard.up("Shift");
+  assert.notEqual((await h.inspect(page)).buttons.find((b) => b.keyFocused)?.picture, "play.png", "Shift+Tab goes back");
+  await page.keyboard.press("Tab");
+  await page.keyboard.press("Enter");
+  await h.waitFor(page, h.onScreen("Orblixlevel"), "level select after Enter");
+  await page.close();
+});
