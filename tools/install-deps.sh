@@ -31,6 +31,10 @@ packages=(
   # The install test checks the installed desktop entry, metainfo, manual
   # pages and service unit.
   desktop-file-utils appstream man-db systemd
+  # The browser build and its tests: emscripten (whose optimizer needs
+  # Debian's acorn), and the installed Chromium that the tests drive
+  # (with the machine's own Node.js and npm).
+  emscripten node-acorn chromium
 )
 # Only for the Debian packages and their test in a fresh chroot (CI).
 package_packages=(dpkg-dev lintian debootstrap)
@@ -52,7 +56,20 @@ for p in "${packages[@]}"; do
   fi
 done
 
+# The browser tests' npm packages, pinned by their lockfile; installed
+# again only when the lockfile changed. Nothing may download a browser.
+web_tests=tests/web
+install_web_tests() {
+  [ -f "$web_tests/package-lock.json" ] || return 0
+  local stamp="$web_tests/node_modules/.orblix-lock"
+  if [ -f "$stamp" ] && cmp -s "$stamp" "$web_tests/package-lock.json"; then return 0; fi
+  echo "Installing the browser tests' npm packages"
+  (cd "$web_tests" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+  cp "$web_tests/package-lock.json" "$stamp"
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
+  install_web_tests
   exit 0
 fi
 
@@ -86,3 +103,4 @@ fi
 lock=(-o DPkg::Lock::Timeout=600)
 "${sudo[@]}" apt-get "${lock[@]}" update -qq
 "${sudo[@]}" apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+install_web_tests

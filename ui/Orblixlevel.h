@@ -86,6 +86,8 @@ public:
 private:
     void buildHeader();
     void fillRow(GraphicsBase* row, size_t rowIndex);
+    // Raises a filled row's box so that its content stands whole inside its cell.
+    void placeRowInCell(GraphicsBase* row);
     // The stored offset when there is one, else the list's top, within the
     // list's range.
     void restoreScroll();

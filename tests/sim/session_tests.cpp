@@ -206,6 +206,30 @@ TEST_F(SessionTest, APlayerAwayAfterALossFindsTheLongAbsenceBonus)
     EXPECT_GE(o.games[1]["clock"].GetInt64(), 7 * 3600);
 }
 
+TEST_F(SessionTest, ThePlayerScrollsToTheLastRowAndPlaysTheGameToItsEnd)
+{
+    // Near the end of the game: the last row of level select holds the
+    // last three levels; winning the last one opens nothing more, and the
+    // player plays it again.
+    prepareStore(tempDir(), {{"level", 288}});
+    sim::SessionConfig c = config(6, 2);
+    c.playerModel = "expert";
+    const Outcome o = session(c);
+    EXPECT_EQ(o.status, 0) << o.errors;
+    std::vector<int> played;
+    bool wonTheLast = false;
+    for (const auto& g : o.games) {
+        if (played.empty() || played.back() != g["level"].GetInt())
+            played.push_back(g["level"].GetInt());
+        wonTheLast = wonTheLast || (g["level"].GetInt() == 290 && g["won"].GetBool());
+        EXPECT_LE(g["unlocked"].GetInt(), 290);
+    }
+    EXPECT_EQ(played, (std::vector<int>{288, 289, 290}));
+    EXPECT_TRUE(wonTheLast) << "level 291 (index 290) was won";
+    ASSERT_EQ(o.games.size(), 6u);
+    EXPECT_EQ(o.games.back()["level"].GetInt(), 290);
+}
+
 TEST_F(SessionTest, AStoreThatCannotBeUsedFailsTheSession)
 {
     const std::string file = tempDir() + "/not-a-folder";

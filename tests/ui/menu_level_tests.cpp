@@ -345,6 +345,48 @@ TEST_F(LevelSelectTest, TappingAnOpenLevelOpensItsStartDialogWhosePlayButtonStar
     EXPECT_NE(dynamic_cast<Orblixgamescene*>(scene->getChildren().front().get()), nullptr);
 }
 
+TEST_F(LevelSelectTest, TheLastRowComesWholeIntoViewByDragAndByWheelAndCanBeTapped)
+{
+    gameData* d = gameData::getData();
+    d->level = 290;
+    d->lives = 3;
+    for (const bool wheel : {false, true}) {
+        SCOPED_TRACE(wheel ? "wheel" : "drag");
+        Orblixlevel* levels = show<Orblixlevel>();
+        eng::TableView* t = table();
+        ASSERT_NE(t, nullptr);
+        const float bottom = t->getPosition().y, top = bottom + t->getViewSize().height;
+        const eng::Vec2 middle(400, (bottom + top) / 2);
+        // The list opens at its top; the player goes to its end.
+        for (int i = 0; i < 300 && t->getContentOffset().y < t->maxOffsetY(); ++i) {
+            if (wheel) {
+                runner().scroll(middle, -3);
+            } else {
+                runner().drag(middle - eng::Vec2(0, 300), middle + eng::Vec2(0, 300), 8, 0.2f);
+            }
+        }
+        EXPECT_FLOAT_EQ(t->getContentOffset().y, t->maxOffsetY());
+        for (int level : {288, 289, 290}) {
+            SCOPED_TRACE(level);
+            eng::Node* place = nullptr;
+            for (eng::Node* b : runner().findAllByType("ImageButton"))
+                if (b->getTag() == level && b->displayedPicture() == "unlock.png") place = b;
+            ASSERT_NE(place, nullptr);
+            const eng::Size size = place->getContentSize();
+            const eng::Vec2 low = place->convertToWorldSpace(eng::Vec2(0, 0));
+            const eng::Vec2 high = place->convertToWorldSpace(eng::Vec2(size.width, size.height));
+            EXPECT_GE(std::min(low.y, high.y), bottom) << "the place is whole at the foot";
+            EXPECT_LE(std::max(low.y, high.y), top);
+        }
+        eng::Node* last = runner().findByTag(290);
+        ASSERT_NE(last, nullptr);
+        tapNode(last);
+        EXPECT_EQ(levels->selectedLevel, 290);
+        runner().step();
+        EXPECT_TRUE(runner().isTextVisible("Level 291"));
+    }
+}
+
 TEST_F(LevelSelectTest, TheHomeButtonAndTheBackKeyLeadBackToTheMenu)
 {
     show<Orblixlevel>();

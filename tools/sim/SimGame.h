@@ -64,6 +64,8 @@ struct GameConfig {
     int level = 0; // level index, 0 to 290
     uint64_t seed = 1;
     std::string bot = "hint";
+    // A player model (PlayerModel.h) that plays instead of `bot` when set.
+    std::string player;
     // Folder of the game's key-value store, used and kept; "" gives a
     // fresh store in memory.
     std::string dataDir;
@@ -94,6 +96,7 @@ struct GameResult {
     int turns = 0;        // settled turns before the level was decided
     int cascades = 0;     // clearings that no swap started
     int specialsMade = 0; // clearers and bombs that appeared on the board
+    int dropsUsed = 0, shovelsUsed = 0;
     int invariantViolations = 0;
     double wallMs = 0;
     bool finished = false; // the result dialog opened
@@ -114,9 +117,10 @@ struct GameResult {
 // this run failed.
 constexpr int kStoreSalvagedStatus = 3;
 
-// Plays one game. `config.bot` must be one of botNames() unless a custom
-// bot is given; an unknown level index is played as the game itself would
-// (it falls back to level 0).
+// Plays one game. `config.bot` must be one of botNames() (or
+// `config.player` one of playerNames()) unless a custom bot is given; an
+// unknown level index is played as the game itself would (it falls back to
+// level 0).
 GameResult playGame(const GameConfig& config);
 
 // Plays the puzzle screen `scene`, already running in `runner`, with
@@ -129,7 +133,8 @@ void playRunningLevel(eng::HeadlessRunner& runner, Orblixgamescene& scene, const
 
 // The one-line JSON of a game: level, seed, bot, won, score, targetScore,
 // moves, seconds, stars, turns, cascades, specialsMade,
-// invariantViolations, wallMs.
+// invariantViolations, wallMs. A player model's game names the "player"
+// in place of the bot and adds "drops" and "shovels" used before the wall time.
 std::string resultJson(const GameConfig& config, const GameResult& result);
 
 // The board of level `level` as the level start's board building left it

@@ -70,9 +70,11 @@ int runPlay(const std::vector<std::string>& args)
 
 sim::SimCommandRegistrar registrar(
     "play", {"play a level to its end with a bot; one JSON line of the outcome",
-             "--level N [--seed S] [--bot hint|random|greedy] [--data-dir DIR] [--pace SECONDS]\n"
-             "             [--draw] [--trace FILE]\n"
+             "--level N [--seed S] [--bot hint|random|greedy | --player casual|regular|expert]\n"
+             "             [--data-dir DIR] [--pace SECONDS] [--draw] [--trace FILE]\n"
              "             N: level index 0 to 290; S: seed (default 1); bot: default hint;\n"
+             "             player: a model of a person's play (thinking time, mistakes,\n"
+             "             boosters), named in the line as \"player\" with its drops and shovels;\n"
              "             DIR: the game's store, used and kept (default: a fresh one in memory);\n"
              "             pace: game seconds per move on timed levels (default 2);\n"
              "             --draw: draw every frame into the null renderer, as the game does;\n"
