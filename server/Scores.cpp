@@ -1,6 +1,7 @@
 #include "server/Scores.h"
 
 #include "server/Periods.h"
+#include "server/RankCounts.h"
 
 #include <cstdio>
 
@@ -28,6 +29,7 @@ std::optional<double> scoreOf(SqlSession& db, const std::string& game, const std
 std::int64_t rankOf(SqlSession& db, const std::string& game, const std::string& period,
                     double score)
 {
+    if (db.countsRanks()) return 1 + countedAbove(db, game, period, score);
     const SqlRows rows =
         db.run("SELECT COUNT(*) FROM scores WHERE game = ? AND period = ? AND score > ?",
                {game, period, score});
@@ -36,6 +38,7 @@ std::int64_t rankOf(SqlSession& db, const std::string& game, const std::string& 
 
 std::int64_t entriesIn(SqlSession& db, const std::string& game, const std::string& period)
 {
+    if (db.countsRanks()) return countedEntries(db, game, period);
     return db.run("SELECT COUNT(*) FROM scores WHERE game = ? AND period = ?", {game, period})
         .at(0)
         .integer(0);

@@ -1,5 +1,6 @@
 // SQLite behind the server's SQL interface: a file in WAL mode, one
 // connection per session, statements prepared once per connection.
+#include "server/RankCounts.h"
 #include "server/Schema.h"
 #include "server/Sql.h"
 
@@ -115,6 +116,7 @@ public:
         if (writing_.owns_lock()) writing_.unlock();
     }
     bool healthy() const override { return db_ != nullptr; }
+    bool countsRanks() const override { return true; }
 
     void exec(const std::string& sql)
     {
@@ -168,6 +170,17 @@ public:
     {
         auto& s = static_cast<SqliteSession&>(session);
         s.exec(schemaStatements("INTEGER PRIMARY KEY AUTOINCREMENT", "REAL"));
+        // The rank counts, brought up to the scores when they are missing
+        // or behind; one process at a time.
+        s.exec(rankCountStatements());
+        s.begin(true);
+        try {
+            refreshRankCounts(s);
+            s.commit();
+        } catch (...) {
+            s.rollback();
+            throw;
+        }
     }
 
     std::string checkIntegrity(SqlSession& session) override
