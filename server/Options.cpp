@@ -63,6 +63,8 @@ std::string usage()
            "                          sets it\n"
            "  --time-offset SECONDS   run the clock this far ahead (trying out days and weeks)\n"
            "  --check                 check the database's integrity and its ledger, then exit\n"
+           "  --ranks redis://HOST:PORT  hold the leaderboards' ranks in Redis too (the\n"
+           "                          database stays the record; --check compares the two)\n"
            "  --help                  this text\n"
            "\n"
            "The data folder is $ORBLIX_DATA_DIR, else $XDG_DATA_HOME/orblix, else\n"
@@ -120,6 +122,14 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error)
                 return std::nullopt;
             }
             options.timeOffset = number;
+        } else if (arg == "--ranks") {
+            // Ranks in Redis: checked here so that a typing mistake stops
+            // the start instead of leaving ranks on the database unseen.
+            if (!value(options.ranks)) return std::nullopt;
+            if (!options.ranks.starts_with("redis://") || options.ranks.rfind(':') < 8) {
+                error = "--ranks takes redis://HOST:PORT";
+                return std::nullopt;
+            }
         } else {
             error = "unknown option " + std::string(arg) + " (see --help)";
             return std::nullopt;

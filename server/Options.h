@@ -20,6 +20,7 @@ struct Options {
     // one of X-Forwarded-For (the one the proxy added), not the peer's.
     bool behindProxy = false;
     bool check = false; // check the database and exit
+    std::string ranks;  // "redis://HOST:PORT": ranks held in Redis
     bool help = false;
 };
 

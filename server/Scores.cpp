@@ -4,17 +4,29 @@
 #include "server/RankCounts.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace server {
+
+namespace {
+thread_local std::vector<ScoreChange> changed;
+} // namespace
 
 void storeScore(SqlSession& db, const std::string& game, const std::string& did, double score,
                 std::int64_t now)
 {
-    for (const std::string& period : periodsOf(now))
+    for (const std::string& period : periodsOf(now)) {
         db.run("INSERT INTO scores (game, period, did, score, updated) VALUES (?, ?, ?, ?, ?) "
                "ON CONFLICT (game, period, did) DO UPDATE SET score = excluded.score, "
                "updated = excluded.updated",
                {game, period, did, score, now});
+        changed.push_back({game, period, did, score});
+    }
+}
+
+std::vector<ScoreChange> takeScoreChanges()
+{
+    return std::exchange(changed, {});
 }
 
 std::optional<double> scoreOf(SqlSession& db, const std::string& game, const std::string& period,

@@ -1,7 +1,10 @@
 #include "server/Service.h"
 
 #include "server/Endpoints.h"
+#include "server/PeriodUpkeep.h"
+#include "server/RedisRanks.h"
 #include "server/RequestBody.h"
+#include "server/Scores.h"
 
 #include <chrono>
 #include <ctime>
@@ -52,9 +55,18 @@ Service::Service(std::unique_ptr<Database> database, ServiceSettings settings)
     auto session = pool_->acquire();
     database_->createSchema(*session);
     pool_->release(std::move(session));
+    periodUpkeep_ = std::make_unique<PeriodUpkeep>(*database_, [this] { return now(); });
+    if (!settings_.ranksUrl.empty())
+        ranks_ =
+            std::make_unique<RedisRanks>(settings_.ranksUrl, *database_, [this] { return now(); });
 }
 
-Service::~Service() = default;
+Service::~Service()
+{
+    // The threads that use the database go before it.
+    ranks_.reset();
+    periodUpkeep_.reset();
+}
 
 std::int64_t Service::now() const
 {
@@ -92,6 +104,10 @@ Reply Service::transact(bool write, const CallInfo& info,
     const bool replayable = write && !info.requestId.empty();
     for (int attempt = 1;; ++attempt) {
         std::unique_ptr<SqlSession> session;
+        // The score entries this attempt sets, handed to the ranks in Redis
+        // before the commit; unsure there when the commit fails after.
+        std::vector<ScoreChange> changes;
+        takeScoreChanges();
         try {
             session = pool_->acquire();
             session->begin(write);
@@ -114,13 +130,17 @@ Reply Service::transact(bool write, const CallInfo& info,
                     if (jitter() % 256 == 0)
                         session->run("DELETE FROM replies WHERE at < ?", {now() - kReplayKept});
                 }
+                changes = takeScoreChanges();
+                if (ranks_) ranks_->write(changes);
                 session->commit();
+                changes.clear();
             } else {
                 session->rollback();
             }
             pool_->release(std::move(session));
             return reply;
         } catch (const SqlError& error) {
+            if (ranks_ && !changes.empty()) ranks_->unsure(changes);
             const bool broken = session && !session->healthy();
             if (session) session->rollback();
             pool_->release(std::move(session));
@@ -128,6 +148,7 @@ Reply Service::transact(bool write, const CallInfo& info,
             if (!again || attempt >= kAttempts) throw;
             std::this_thread::sleep_for(std::chrono::milliseconds(1 + jitter() % (5 * attempt)));
         } catch (...) {
+            if (ranks_ && !changes.empty()) ranks_->unsure(changes);
             if (session) session->rollback();
             pool_->release(std::move(session));
             throw;

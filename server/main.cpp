@@ -6,12 +6,14 @@
 #include "server/Credential.h"
 #include "server/HttpFront.h"
 #include "server/Options.h"
+#include "server/RedisRanks.h"
 #include "server/Service.h"
 
 #include <sodium.h>
 
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <iostream>
 #include <thread>
 
@@ -59,7 +61,18 @@ int main(int argc, char** argv)
 
     if (options->check) {
         try {
-            const auto problems = server::checkDatabase(*database);
+            auto problems = server::checkDatabase(*database);
+            if (!options->ranks.empty()) {
+                // Redis against the database, for the current periods.
+                server::RedisRanks ranks(
+                    options->ranks, *database,
+                    [offset = options->timeOffset] {
+                        return static_cast<std::int64_t>(std::time(nullptr)) + offset;
+                    },
+                    false);
+                for (auto& problem : ranks.compare())
+                    problems.push_back(std::move(problem));
+            }
             for (const auto& problem : problems)
                 std::cout << problem << "\n";
             if (problems.empty()) std::cout << "ok\n";
@@ -78,6 +91,7 @@ int main(int argc, char** argv)
     server::ServiceSettings settings;
     settings.outboxDir = options->outbox.empty() ? dataDir + "/outbox" : options->outbox;
     settings.timeOffset = options->timeOffset;
+    settings.ranksUrl = options->ranks;
     std::unique_ptr<server::Service> service;
     try {
         service = std::make_unique<server::Service>(std::move(database), settings);
