@@ -8,6 +8,7 @@
 #   tools/cluster.sh status
 #   tools/cluster.sh kill-server I                       SIGKILL server I (1..N)
 #   tools/cluster.sh start-server I
+#   tools/cluster.sh use-servers N                       route to servers 1..N only
 #   tools/cluster.sh restart-redis                       Redis comes back empty
 #   tools/cluster.sh stop-db | start-db
 #   tools/cluster.sh check                               orblix-server --check with the ranks
@@ -68,7 +69,8 @@ start_db() {
 write_haproxy() {
   {
     sed -n '/^global/,/^backend servers/p' "$repo/deploy/haproxy.cfg" |
-      sed "s|bind 127.0.0.1:8080|bind 127.0.0.1:$proxy_port|"
+      sed "s|bind 127.0.0.1:8080|bind 127.0.0.1:$proxy_port|" |
+      sed "s|^global|global\n    stats socket $dir/haproxy.sock mode 600 level admin|"
     echo "    balance leastconn"
     echo "    default-server check inter 500ms fall 2 rise 2"
     for i in $(seq 1 "$servers"); do
@@ -150,6 +152,19 @@ kill-server)
 start-server)
   load_env
   start_server "$1"
+  ;;
+use-servers)
+  load_env
+  for i in $(seq 1 "$servers"); do
+    if [ "$i" -le "$1" ]; then action=enable; else action=disable; fi
+    python3 - "$dir/haproxy.sock" "$action server servers/s$i" <<'PY'
+import socket, sys
+s = socket.socket(socket.AF_UNIX)
+s.connect(sys.argv[1])
+s.sendall((sys.argv[2] + "\n").encode())
+s.recv(4096)
+PY
+  done
   ;;
 restart-redis)
   load_env

@@ -5,9 +5,15 @@
 //   orblix-mix run --port P --credential-file F --players N [--clients C]
 //                  [--seconds S] [--seed S] [--accounts PER_MILLE]
 //                  [--verify-db URL]
+//   orblix-mix probe --port P --credential-file F [--seconds S]
+//       devices of a game of their own with known scores, whose ranks are
+//       asked again and again: every answer must be right (a restart of
+//       the ranks' store under load, say)
 #include "server/Sql.h"
 #include "server/load/MixRun.h"
 #include "server/load/Seed.h"
+
+#include <httplib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -24,7 +30,8 @@ int usage()
     std::fputs("usage: orblix-mix seed --db URL --players N [--seed S] [--time-offset SECONDS]\n"
                "       orblix-mix run --port P --credential-file F --players N [--clients C]\n"
                "                      [--seconds S] [--seed S] [--accounts PER_MILLE]\n"
-               "                      [--verify-db URL]\n",
+               "                      [--verify-db URL]\n"
+               "       orblix-mix probe --port P --credential-file F [--seconds S]\n",
                stderr);
     return 2;
 }
@@ -45,6 +52,69 @@ int verify(const std::string& url, const serverload::MixReport& report)
     }
     std::printf("verified %zu acknowledged posts: %zu lost\n", report.acknowledged.size(), missing);
     return missing == 0 ? 0 : 1;
+}
+
+// Ten devices in the game "rankprobe" with scores 100, 200, ..., two of them
+// tied; their ranks must never change while they are asked.
+int probe(int port, const std::string& credential, double seconds)
+{
+    httplib::Client client("127.0.0.1", port);
+    client.set_keep_alive(true);
+    client.set_read_timeout(10, 0);
+    const httplib::Headers headers{{"VeldoAuth", "Basic " + credential}};
+    auto member = [](const std::string& body, const std::string& name) {
+        const std::string key = "\"" + name + "\":\"";
+        const auto at = body.find(key);
+        if (at == std::string::npos) return std::string();
+        const auto end = body.find('"', at + key.size());
+        return body.substr(at + key.size(), end - at - key.size());
+    };
+    constexpr int kDevices = 10;
+    const int scores[kDevices] = {100, 200, 300, 300, 500, 600, 700, 800, 900, 1000};
+    const char* const expected[kDevices] = {"10/10", "9/10", "7/10", "7/10", "6/10",
+                                            "5/10",  "4/10", "3/10", "2/10", "1/10"};
+    std::vector<std::string> devices;
+    for (int i = 0; i < kDevices; ++i) {
+        auto made = client.Post("/Score.svc/Rest/devid", headers, R"({"game":"rankprobe"})",
+                                "application/json");
+        const std::string did = made ? member(made->body, "devid") : "";
+        auto posted = client.Post("/Score.svc/Rest/score", headers,
+                                  R"({"game":"rankprobe","did":")" + did + R"(","scr":)" +
+                                      std::to_string(scores[i]) + R"(,"ahead":2})",
+                                  "application/json");
+        if (did.empty() || !posted || posted->status != 200) {
+            std::printf("probe: could not set up its devices\n");
+            return 1;
+        }
+        devices.push_back(did);
+    }
+    long long asked = 0, right = 0, wrong = 0, refused = 0;
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    while (std::chrono::steady_clock::now() < end) {
+        for (int i = 0; i < kDevices; ++i) {
+            auto reply = client.Post("/Score.svc/Rest/myrank", headers,
+                                     R"({"game":"rankprobe","devID":")" + devices[i] +
+                                         R"(","asc":0,"ahead":2,"report":"all"})",
+                                     "application/json");
+            ++asked;
+            if (!reply || reply->status != 200 ||
+                reply->body.find(R"("status":"success")") == std::string::npos) {
+                ++refused;
+                continue;
+            }
+            const std::string rank = member(reply->body, "rank");
+            if (rank == expected[i]) {
+                ++right;
+            } else if (wrong++ < 5) {
+                std::printf("probe: wrong rank %s for the device of %d (want %s)\n", rank.c_str(),
+                            scores[i], expected[i]);
+            }
+        }
+    }
+    std::printf("probe: %lld ranks asked, %lld right, %lld wrong, %lld refused\n", asked, right,
+                wrong, refused);
+    return wrong == 0 ? 0 : 1;
 }
 
 } // namespace
@@ -95,6 +165,13 @@ int main(int argc, char** argv)
         std::fputs(serverload::describe(report).c_str(), stdout);
         if (args.count("verify-db")) return verify(args["verify-db"], report);
         return 0;
+    }
+    if (verb == "probe") {
+        std::string credential;
+        std::ifstream(args["credential-file"]) >> credential;
+        const int port = static_cast<int>(number("port", 0));
+        if (port <= 0 || credential.empty()) return usage();
+        return probe(port, credential, static_cast<double>(number("seconds", 10)));
     }
     return usage();
 }
