@@ -20,9 +20,15 @@ int shiftOf(int depth)
 
 // The whole part of a row's score, clamped to the tree's range (a score
 // outside it, written by hand, still counts, in the first or last leaf).
+// Written for both databases: SQLite's cast truncates, PostgreSQL's rounds,
+// and the correction makes either the floor.
 std::string keyOf(const std::string& row)
 {
-    return "MIN(MAX(CAST(" + row + "score AS INTEGER), 0), " + std::to_string(kMaxKey) + ")";
+    const std::string score = row + "score";
+    const std::string cast = "CAST(" + score + " AS BIGINT)";
+    const std::string max = std::to_string(kMaxKey);
+    return "(CASE WHEN " + score + " < 1 THEN 0 WHEN " + score + " >= " + max + " THEN " + max +
+           " ELSE " + cast + " - CASE WHEN " + cast + " > " + score + " THEN 1 ELSE 0 END END)";
 }
 
 std::int64_t keyOf(double score)
@@ -55,19 +61,20 @@ std::string removePath(const std::string& row)
 void rebuild(SqlSession& db, const std::string& game, const std::string& period)
 {
     db.run("DELETE FROM score_counts WHERE game = ? AND period = ?", {game, period});
+    db.run("DELETE FROM score_count_deltas WHERE game = ? AND period = ?", {game, period});
     for (int depth = 0; depth <= kLevels; ++depth) {
         // The statement text differs by depth only in constants.
         const std::string sql =
             "INSERT INTO score_counts (game, period, depth, node, n) SELECT game, period, " +
             std::to_string(depth) + ", " + keyOf("") + " >> " + std::to_string(shiftOf(depth)) +
-            ", COUNT(*) FROM scores WHERE game = ? AND period = ? GROUP BY 4";
+            ", COUNT(*) FROM scores WHERE game = ? AND period = ? GROUP BY game, period, 4";
         db.run(sql, {game, period});
     }
 }
 
 } // namespace
 
-std::string rankCountStatements()
+std::string sqliteRankCountStatements()
 {
     return "CREATE TABLE IF NOT EXISTS score_counts (\n"
            "  game TEXT NOT NULL,\n"
@@ -77,6 +84,11 @@ std::string rankCountStatements()
            "  n INTEGER NOT NULL,\n"
            "  PRIMARY KEY (game, period, depth, node)\n"
            ") WITHOUT ROWID;\n"
+           // One writer at a time: SQLite's triggers change the counts
+           // themselves and this table stays empty.
+           "CREATE TABLE IF NOT EXISTS score_count_deltas (\n"
+           "  game TEXT NOT NULL, period TEXT NOT NULL, depth INTEGER NOT NULL,\n"
+           "  node INTEGER NOT NULL, n INTEGER NOT NULL);\n"
            "CREATE TRIGGER IF NOT EXISTS score_counts_insert AFTER INSERT ON scores BEGIN\n" +
            addPath("NEW.") +
            "END;\n"
@@ -87,6 +99,93 @@ std::string rankCountStatements()
            "ON scores WHEN OLD.game IS NOT NEW.game OR OLD.period IS NOT NEW.period OR " +
            keyOf("OLD.") + " <> " + keyOf("NEW.") + " BEGIN\n" + removePath("OLD.") +
            addPath("NEW.") + "END;\n";
+}
+
+std::string postgresRankCountStatements()
+{
+    const std::string levels = std::to_string(kLevels);
+    const std::string bits = std::to_string(kBitsPerLevel);
+    const std::string keyBits = std::to_string(kKeyBits);
+    const std::string key = [](const char* row) {
+        return std::string("LEAST(GREATEST(floor(") + row + ".score), 0), " +
+               std::to_string(kMaxKey) + ")::BIGINT";
+    }("X");
+    auto keyOfRow = [&](const char* row) {
+        std::string k = key;
+        k.replace(k.find("X."), 2, std::string(row) + ".");
+        return k;
+    };
+    return "CREATE TABLE IF NOT EXISTS score_counts (\n"
+           "  game TEXT NOT NULL, period TEXT NOT NULL, depth INTEGER NOT NULL,\n"
+           "  node BIGINT NOT NULL, n BIGINT NOT NULL,\n"
+           "  PRIMARY KEY (game, period, depth, node));\n"
+           "CREATE TABLE IF NOT EXISTS score_count_deltas (\n"
+           "  game TEXT NOT NULL, period TEXT NOT NULL, depth INTEGER NOT NULL,\n"
+           "  node BIGINT NOT NULL, n BIGINT NOT NULL)\n"
+           "  WITH (autovacuum_vacuum_scale_factor = 0, autovacuum_vacuum_threshold = 10000,\n"
+           "        autovacuum_vacuum_cost_delay = 0);\n"
+           "CREATE INDEX IF NOT EXISTS score_count_deltas_by_node ON score_count_deltas\n"
+           "  (game, period, depth, node);\n"
+           "CREATE OR REPLACE FUNCTION score_counts_follow() RETURNS trigger LANGUAGE plpgsql AS "
+           "$$\n"
+           "DECLARE old_key BIGINT; new_key BIGINT;\n"
+           "BEGIN\n"
+           "  IF TG_OP <> 'INSERT' THEN old_key := " +
+           keyOfRow("OLD") +
+           "; END IF;\n"
+           "  IF TG_OP <> 'DELETE' THEN new_key := " +
+           keyOfRow("NEW") +
+           "; END IF;\n"
+           "  IF TG_OP = 'UPDATE' AND OLD.game = NEW.game AND OLD.period = NEW.period THEN\n"
+           "    IF old_key = new_key THEN RETURN NULL; END IF;\n"
+           // Only the levels where the two paths part.
+           "    INSERT INTO score_count_deltas SELECT NEW.game, NEW.period, d, k >> (" +
+           keyBits + " - " + bits +
+           " * d), c\n"
+           "      FROM generate_series(0, " +
+           levels +
+           ") d, (VALUES (old_key, -1), (new_key, 1)) v(k, c)\n"
+           "      WHERE old_key >> (" +
+           keyBits + " - " + bits + " * d) <> new_key >> (" + keyBits + " - " + bits +
+           " * d);\n"
+           "    RETURN NULL;\n"
+           "  END IF;\n"
+           "  IF TG_OP <> 'INSERT' THEN\n"
+           "    INSERT INTO score_count_deltas SELECT OLD.game, OLD.period, d, old_key >> (" +
+           keyBits + " - " + bits + " * d), -1 FROM generate_series(0, " + levels +
+           ") d;\n"
+           "  END IF;\n"
+           "  IF TG_OP <> 'DELETE' THEN\n"
+           "    INSERT INTO score_count_deltas SELECT NEW.game, NEW.period, d, new_key >> (" +
+           keyBits + " - " + bits + " * d), 1 FROM generate_series(0, " + levels +
+           ") d;\n"
+           "  END IF;\n"
+           "  RETURN NULL;\n"
+           "END $$;\n"
+           "CREATE OR REPLACE TRIGGER score_counts_follow AFTER INSERT OR DELETE OR UPDATE OF\n"
+           "  game, period, score ON scores FOR EACH ROW EXECUTE FUNCTION score_counts_follow();\n";
+}
+
+bool foldRankCountDeltas(SqlSession& db)
+{
+    db.begin(true);
+    try {
+        // One server folds at a time; the others go on.
+        if (db.run("SELECT pg_try_advisory_xact_lock(4207302)").at(0).text(0) != "t") {
+            db.rollback();
+            return false;
+        }
+        db.run("WITH moved AS (DELETE FROM score_count_deltas RETURNING game, period, depth, "
+               "node, n), sums AS (SELECT game, period, depth, node, SUM(n) AS n FROM moved GROUP "
+               "BY game, period, depth, node) INSERT INTO score_counts (game, period, depth, "
+               "node, n) SELECT game, period, depth, node, n FROM sums ON CONFLICT (game, period, "
+               "depth, node) DO UPDATE SET n = score_counts.n + excluded.n");
+        db.commit();
+        return true;
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
 }
 
 int refreshRankCounts(SqlSession& db)
@@ -106,7 +205,9 @@ int refreshRankCounts(SqlSession& db)
                 std::to_string(kLevels) +
                 " THEN n * (node >> 20) ELSE 0 END), SUM(CASE WHEN depth = " +
                 std::to_string(kLevels) +
-                " THEN n * (node & 1048575) ELSE 0 END) FROM score_counts GROUP BY game, period"))
+                " THEN n * (node & 1048575) ELSE 0 END) FROM (SELECT game, period, depth, node, n "
+                "FROM score_counts UNION ALL SELECT game, period, depth, node, n FROM "
+                "score_count_deltas) counts GROUP BY game, period"))
         counted[{row.text(0), row.text(1)}] = {row.integer(2), row.integer(3), row.integer(4)};
     int rebuilt = 0;
     for (const auto& [list, sums] : entries) {
@@ -120,6 +221,8 @@ int refreshRankCounts(SqlSession& db)
         if (entries.contains(list)) continue;
         if (std::get<0>(sums) != 0) ++rebuilt;
         db.run("DELETE FROM score_counts WHERE game = ? AND period = ?", {list.first, list.second});
+        db.run("DELETE FROM score_count_deltas WHERE game = ? AND period = ?",
+               {list.first, list.second});
     }
     return rebuilt;
 }
@@ -138,26 +241,32 @@ std::int64_t countedAbove(SqlSession& db, const std::string& game, const std::st
     static const std::string sql = [] {
         std::string text = "SELECT CAST(";
         for (int depth = 1; depth <= kLevels; ++depth)
-            text += "(SELECT TOTAL(n) FROM score_counts WHERE game = ? AND period = ? AND depth "
-                    "= " +
-                    std::to_string(depth) + " AND node > ? AND node <= ?) + ";
+            for (const char* table : {"score_counts", "score_count_deltas"})
+                text += std::string("COALESCE((SELECT SUM(n) FROM ") + table +
+                        " WHERE game = ? AND period = ? AND depth = " + std::to_string(depth) +
+                        " AND node > ? AND node <= ?), 0) + ";
         return text + "(SELECT COUNT(*) FROM scores WHERE game = ? AND period = ? AND score > ? "
-                      "AND score < ?) AS INTEGER)";
+                      "AND score < ?) AS BIGINT)";
     }();
     static_assert(kLevels == 5, "the statement below binds five levels");
     const SqlRows rows =
-        db.run(sql, {game, period, node(1), lastSibling(1), game, period, node(2), lastSibling(2),
-                     game, period, node(3), lastSibling(3), game, period, node(4), lastSibling(4),
-                     game, period, node(5), lastSibling(5), game, period, score,   bucketEnd});
+        db.run(sql, {game, period, node(1), lastSibling(1), game, period, node(1), lastSibling(1),
+                     game, period, node(2), lastSibling(2), game, period, node(2), lastSibling(2),
+                     game, period, node(3), lastSibling(3), game, period, node(3), lastSibling(3),
+                     game, period, node(4), lastSibling(4), game, period, node(4), lastSibling(4),
+                     game, period, node(5), lastSibling(5), game, period, node(5), lastSibling(5),
+                     game, period, score,   bucketEnd});
     return rows.at(0).integer(0);
 }
 
 std::int64_t countedEntries(SqlSession& db, const std::string& game, const std::string& period)
 {
     const SqlRows rows = db.run(
-        "SELECT n FROM score_counts WHERE game = ? AND period = ? AND depth = 0 AND node = 0",
-        {game, period});
-    return rows.empty() ? 0 : rows[0].integer(0);
+        "SELECT CAST(COALESCE((SELECT SUM(n) FROM score_counts WHERE game = ? AND period = ? AND "
+        "depth = 0 AND node = 0), 0) + COALESCE((SELECT SUM(n) FROM score_count_deltas WHERE "
+        "game = ? AND period = ? AND depth = 0 AND node = 0), 0) AS BIGINT)",
+        {game, period, game, period});
+    return rows.at(0).integer(0);
 }
 
 } // namespace server

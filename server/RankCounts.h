@@ -17,8 +17,16 @@
 
 namespace server {
 
-// The table and its triggers (SQLite), created when missing.
-std::string rankCountStatements();
+// The tables and the triggers that keep them, created when missing. SQLite's
+// triggers change the counts directly (one writer at a time); PostgreSQL's
+// add rows of changes to a table of their own instead, so that concurrent
+// posts never wait on the same count, and foldRankCountDeltas() adds those
+// into the counts now and then. A count is the two together.
+std::string sqliteRankCountStatements();
+std::string postgresRankCountStatements();
+// Moves the rows of changes into the counts, in one transaction (one server
+// at a time; false when another one holds the turn). PostgreSQL only.
+bool foldRankCountDeltas(SqlSession& db);
 // Rebuilds the counts of every list whose counts do not match its entries
 // (a new table beside old scores, rows written with the triggers off, an
 // import): run in a write transaction. Returns the number of lists rebuilt.

@@ -188,7 +188,7 @@ public:
         s.exec(schemaStatements("INTEGER PRIMARY KEY AUTOINCREMENT", "REAL"));
         // The rank counts, brought up to the scores when they are missing
         // or behind; one process at a time.
-        s.exec(rankCountStatements());
+        s.exec(sqliteRankCountStatements());
         s.begin(true);
         try {
             refreshRankCounts(s);

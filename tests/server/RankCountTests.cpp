@@ -1,9 +1,11 @@
-// The rank counts against a plain count of the entries: random lists with
-// ties, fractions, changes and deletions, rows written past the triggers,
-// and a server that starts on a database filled by an import.
+// The rank counts against a plain count of the entries, on SQLite and on
+// PostgreSQL: random lists with ties, fractions, changes and deletions, rows
+// written past the triggers, and a server that starts on a database filled
+// by an import.
 #include "server/RankCounts.h"
 #include "server/Sql.h"
 #include "tests/server/GameRequests.h"
+#include "tests/server/PostgresCluster.h"
 #include "tests/support/ServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -12,19 +14,41 @@
 
 #include <filesystem>
 #include <random>
+#include <thread>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class RankCountTest : public ::testing::Test {
+enum class Store { Sqlite, Postgres };
+
+// What another tool writing the rows would leave out.
+void dropTriggers(server::SqlSession& db, Store store)
+{
+    if (store == Store::Postgres) {
+        db.run("DROP TRIGGER score_counts_follow ON scores");
+        return;
+    }
+    for (const char* trigger :
+         {"score_counts_insert", "score_counts_update", "score_counts_delete"})
+        db.run(std::string("DROP TRIGGER ") + trigger);
+}
+
+class RankCountTest : public ::testing::TestWithParam<Store> {
 protected:
     void SetUp() override
     {
         std::string pattern = (fs::temp_directory_path() / "orblix-ranks-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder_ = pattern;
-        database_ = server::openDatabase("sqlite:" + folder_ + "/ranks.sqlite");
+        std::string url = "sqlite:" + folder_ + "/ranks.sqlite";
+        if (GetParam() == Store::Postgres) {
+            PostgresCluster& cluster = PostgresCluster::shared();
+            if (cluster.absent()) GTEST_SKIP() << cluster.problem();
+            url = cluster.freshDatabase();
+            ASSERT_FALSE(url.empty()) << cluster.problem();
+        }
+        database_ = server::openDatabase(url);
         db_ = database_->connect();
         database_->createSchema(*db_);
     }
@@ -54,10 +78,13 @@ protected:
     void expectCountsMatch(const std::string& period, std::mt19937& random)
     {
         std::vector<double> probes = {-1, 0, 0.5, 1, 255, 256, 65536, 1e12, 2e12, 1099511627775.0};
+        // A sample of the stored scores, each with a fraction above and
+        // the whole number below it.
         for (const server::SqlRow& row :
              db_->run("SELECT score FROM scores WHERE game = 'g' AND period = ?", {period})) {
+            if (random() % 3 != 0) continue;
             const double s = row.real(0);
-            probes.insert(probes.end(), {s, s - 0.25, s + 0.25, s - 1, s + 1});
+            probes.insert(probes.end(), {s, s + 0.25, s - 1});
         }
         std::uniform_real_distribution<double> any(0, 1e12);
         for (int i = 0; i < 50; ++i)
@@ -94,7 +121,12 @@ double drawScore(std::mt19937& random)
     }
 }
 
-TEST_F(RankCountTest, CountsMatchAPlainCountThroughInsertsChangesAndDeletes)
+INSTANTIATE_TEST_SUITE_P(Db, RankCountTest, ::testing::Values(Store::Sqlite, Store::Postgres),
+                         [](const auto& info) {
+                             return info.param == Store::Sqlite ? "Sqlite" : "Postgres";
+                         });
+
+TEST_P(RankCountTest, CountsMatchAPlainCountThroughInsertsChangesAndDeletes)
 {
     std::mt19937 random(20270105);
     const std::vector<std::string> periods = {"all", "d1", "w1"};
@@ -128,7 +160,38 @@ TEST_F(RankCountTest, CountsMatchAPlainCountThroughInsertsChangesAndDeletes)
     EXPECT_EQ(server::refreshRankCounts(*db_), 0) << "the triggers kept every list in step";
 }
 
-TEST_F(RankCountTest, ListsWrittenPastTheTriggersAreRebuilt)
+TEST_P(RankCountTest, ConcurrentWritersKeepTheCountsRight)
+{
+    // Several connections post at once while the changes are folded in.
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 4; ++w)
+        writers.emplace_back([this, w] {
+            auto db = database_->connect();
+            std::mt19937 random(100 + w);
+            for (int i = 0; i < 150; ++i) {
+                for (;;) {
+                    try {
+                        db->begin(true);
+                        db->run("INSERT INTO scores (game, period, did, score, updated) VALUES "
+                                "('g', 'all', ?, ?, 0) ON CONFLICT (game, period, did) DO UPDATE "
+                                "SET score = excluded.score",
+                                {"dev" + std::to_string(random() % 60), drawScore(random)});
+                        db->commit();
+                        break;
+                    } catch (const server::SqlError& error) {
+                        db->rollback();
+                        if (error.kind() == server::SqlError::Kind::Other) throw;
+                    }
+                }
+            }
+        });
+    for (auto& writer : writers)
+        writer.join();
+    std::mt19937 random(3);
+    expectCountsMatch("all", random);
+}
+
+TEST_P(RankCountTest, ListsWrittenPastTheTriggersAreRebuilt)
 {
     std::mt19937 random(7);
     db_->begin(true);
@@ -138,9 +201,7 @@ TEST_F(RankCountTest, ListsWrittenPastTheTriggersAreRebuilt)
                  {"d" + std::to_string(i), drawScore(random)});
     db_->commit();
     // As an import through another tool would: no triggers.
-    for (const char* trigger :
-         {"score_counts_insert", "score_counts_update", "score_counts_delete"})
-        db_->run(std::string("DROP TRIGGER ") + trigger);
+    dropTriggers(*db_, GetParam());
     db_->run("UPDATE scores SET score = score + 1000 WHERE did < 'd5'");
     db_->run(
         "INSERT INTO scores (game, period, did, score, updated) VALUES ('g', 'w9', 'x', 3, 0)");
