@@ -195,6 +195,19 @@ bool RedisRanks::fill(SqlSession& db)
         token += "0123456789abcdef"[c & 15];
     const auto locked = client_.pipeline({{"SET", kFilling, token, "NX", "EX", kFillLockSeconds}});
     if (!allAnswered(locked) || (*locked)[0].type != RedisReply::Type::Status) return false;
+    // Whatever stops this fill, the turn goes back at once (only if it is
+    // still this server's) rather than when it runs out.
+    struct Unlock {
+        RedisClient& client;
+        const std::string& token;
+        ~Unlock()
+        {
+            client.pipeline({{"EVAL",
+                              "if redis.call('GET', KEYS[1]) == ARGV[1] then return "
+                              "redis.call('DEL', KEYS[1]) end return 0",
+                              "1", kFilling, token}});
+        }
+    } unlock{client_, token};
     const std::int64_t now = now_();
     for (const std::string& game : gamesOf(db)) {
         for (const std::string& period : periodsOf(now)) {
@@ -227,9 +240,7 @@ bool RedisRanks::fill(SqlSession& db)
             }
         }
     }
-    const auto marked = client_.pipeline({{"SET", kReady, std::to_string(now)}, {"GET", kFilling}});
-    if (allAnswered(marked) && (*marked)[1].text == token) client_.pipeline({{"DEL", kFilling}});
-    return allAnswered(marked);
+    return allAnswered(client_.pipeline({{"SET", kReady, std::to_string(now)}}));
 }
 
 std::vector<std::string> RedisRanks::compare()

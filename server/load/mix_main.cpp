@@ -23,6 +23,8 @@
 #include <map>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 int usage()
@@ -54,10 +56,12 @@ int verify(const std::string& url, const serverload::MixReport& report)
     return missing == 0 ? 0 : 1;
 }
 
-// Ten devices in the game "rankprobe" with scores 100, 200, ..., two of them
-// tied; their ranks must never change while they are asked.
+// Ten devices in a game of this run's own with scores 100, 200, ..., two
+// of them tied; their ranks must never change while they are asked.
 int probe(int port, const std::string& credential, double seconds)
 {
+    const std::string game = "probe" + std::to_string(static_cast<long long>(std::time(nullptr))) +
+                             "-" + std::to_string(static_cast<long long>(::getpid()));
     httplib::Client client("127.0.0.1", port);
     client.set_keep_alive(true);
     client.set_read_timeout(10, 0);
@@ -75,11 +79,11 @@ int probe(int port, const std::string& credential, double seconds)
                                             "5/10",  "4/10", "3/10", "2/10", "1/10"};
     std::vector<std::string> devices;
     for (int i = 0; i < kDevices; ++i) {
-        auto made = client.Post("/Score.svc/Rest/devid", headers, R"({"game":"rankprobe"})",
+        auto made = client.Post("/Score.svc/Rest/devid", headers, R"({"game":")" + game + R"("})",
                                 "application/json");
         const std::string did = made ? member(made->body, "devid") : "";
         auto posted = client.Post("/Score.svc/Rest/score", headers,
-                                  R"({"game":"rankprobe","did":")" + did + R"(","scr":)" +
+                                  R"({"game":")" + game + R"(","did":")" + did + R"(","scr":)" +
                                       std::to_string(scores[i]) + R"(,"ahead":2})",
                                   "application/json");
         if (did.empty() || !posted || posted->status != 200) {
@@ -94,7 +98,7 @@ int probe(int port, const std::string& credential, double seconds)
     while (std::chrono::steady_clock::now() < end) {
         for (int i = 0; i < kDevices; ++i) {
             auto reply = client.Post("/Score.svc/Rest/myrank", headers,
-                                     R"({"game":"rankprobe","devID":")" + devices[i] +
+                                     R"({"game":")" + game + R"(","devID":")" + devices[i] +
                                          R"(","asc":0,"ahead":2,"report":"all"})",
                                      "application/json");
             ++asked;
