@@ -138,6 +138,9 @@ bool seedPostgres(const SeedOptions& options, std::string& error)
     }
     const auto periods = server::periodsOf(options.now);
     const std::string now = std::to_string(options.now);
+    // As for SQLite: the rows go in past the rank trigger, and the next
+    // server start (or check) builds the counts from them at once.
+    PQclear(PQexec(conn, "ALTER TABLE scores DISABLE TRIGGER score_counts_follow"));
     const bool ok =
         copyRows(
             conn, "COPY devices (did, game, name, city, country, created) FROM STDIN", options,
@@ -159,8 +162,14 @@ bool seedPostgres(const SeedOptions& options, std::string& error)
                 row(periods[2], e.all);
             },
             error);
+    PQclear(PQexec(conn, "ALTER TABLE scores ENABLE TRIGGER score_counts_follow"));
     if (ok) PQclear(PQexec(conn, "ANALYZE devices; ANALYZE scores"));
     PQfinish(conn);
+    if (ok) {
+        auto database = server::openDatabase(options.databaseUrl);
+        auto db = database->connect();
+        database->createSchema(*db);
+    }
     return ok;
 }
 
