@@ -58,6 +58,28 @@ std::string removePath(const std::string& row)
     return sql;
 }
 
+// An entry that changed its score or list: only the levels where the old
+// and the new path part change (the upper levels are mostly shared).
+std::string movePath()
+{
+    std::string sql;
+    for (int depth = 0; depth <= kLevels; ++depth) {
+        const std::string d = std::to_string(depth);
+        const std::string shift = std::to_string(shiftOf(depth));
+        const std::string parted = "(OLD.game IS NOT NEW.game OR OLD.period IS NOT NEW.period OR " +
+                                   keyOf("OLD.") + " >> " + shift + " <> " + keyOf("NEW.") +
+                                   " >> " + shift + ")";
+        sql += "UPDATE score_counts SET n = n - 1 WHERE game = OLD.game AND period = OLD.period "
+               "AND depth = " +
+               d + " AND node = " + keyOf("OLD.") + " >> " + shift + " AND " + parted + ";\n";
+        sql += "INSERT INTO score_counts (game, period, depth, node, n) SELECT NEW.game, "
+               "NEW.period, " +
+               d + ", " + keyOf("NEW.") + " >> " + shift + ", 1 WHERE " + parted +
+               " ON CONFLICT (game, period, depth, node) DO UPDATE SET n = n + 1;\n";
+    }
+    return sql;
+}
+
 void rebuild(SqlSession& db, const std::string& game, const std::string& period)
 {
     db.run("DELETE FROM score_counts WHERE game = ? AND period = ?", {game, period});
@@ -97,8 +119,7 @@ std::string sqliteRankCountStatements()
            "END;\n"
            "CREATE TRIGGER IF NOT EXISTS score_counts_update AFTER UPDATE OF game, period, score "
            "ON scores WHEN OLD.game IS NOT NEW.game OR OLD.period IS NOT NEW.period OR " +
-           keyOf("OLD.") + " <> " + keyOf("NEW.") + " BEGIN\n" + removePath("OLD.") +
-           addPath("NEW.") + "END;\n";
+           keyOf("OLD.") + " <> " + keyOf("NEW.") + " BEGIN\n" + movePath() + "END;\n";
 }
 
 std::string postgresRankCountStatements()
