@@ -75,5 +75,12 @@ run_with restart-redis 30 restart_redis || failed=1
 run_with stop-db 30 stop_db || failed=1
 echo "== after the faults" | tee "$out/recovered.txt"
 $cluster load --clients "$clients" --seconds 5 | tee -a "$out/recovered.txt" || failed=1
-$cluster check | tee "$out/check.txt" || failed=1
+# Redis is filled again from the database after the faults (about two
+# minutes at ten million players); the check compares the two once it is.
+fill_start=$(date +%s)
+until [ -n "$(redis-cli -p "$redis_port" GET orblix:ranks:ready)" ] || [ $(($(date +%s) - fill_start)) -gt 600 ]; do
+  sleep 1
+done
+echo "Redis filled again $(($(date +%s) - fill_start)) s after the faults" | tee "$out/check.txt"
+$cluster check | tee -a "$out/check.txt" || failed=1
 exit $failed
