@@ -15,13 +15,13 @@
 #   tools/cluster.sh stop                                stop everything, remove the folder
 #
 # The folder is $ORBLIX_CLUSTER_DIR (default /tmp/orblix-cluster-$USER); the
-# programs come from $BUILD/bin (default build). Every process is stopped by
-# the pid it wrote in the folder.
+# programs come from $ORBLIX_BIN_DIR, else $BUILD/bin (default build). Every
+# process is stopped by the pid it wrote in the folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 build=${BUILD:-build}
-bin=$repo/$build/bin
+bin=${ORBLIX_BIN_DIR:-$repo/$build/bin}
 dir=${ORBLIX_CLUSTER_DIR:-/tmp/orblix-cluster-${USER:-$(id -un)}}
 pgbin=/usr/lib/postgresql/15/bin
 verb=${1:-}
