@@ -5,6 +5,7 @@
 #include <sodium.h>
 
 #include <cstdio>
+#include <future>
 #include <map>
 
 namespace server {
@@ -129,6 +130,12 @@ void RedisRanks::unsure(const std::vector<ScoreChange>& changes)
     wake_.notify_all();
 }
 
+bool RedisRanks::stopping()
+{
+    std::lock_guard lock(mutex_);
+    return stopping_;
+}
+
 bool RedisRanks::isReady()
 {
     const auto replies = client_.pipeline({{"GET", kReady}});
@@ -209,19 +216,20 @@ bool RedisRanks::fill(SqlSession& db)
         }
     } unlock{client_, token};
     const std::int64_t now = now_();
+    // Each page goes to Redis while the next one is read.
+    std::future<bool> sending;
+    auto sent = [&] { return !sending.valid() || sending.get(); };
     for (const std::string& game : gamesOf(db)) {
         for (const std::string& period : periodsOf(now)) {
             const std::string key = keyOf(game, period);
             std::string after;
             for (;;) {
-                {
-                    std::lock_guard lock(mutex_);
-                    if (stopping_) return false;
-                }
+                if (stopping()) break;
                 const SqlRows rows =
                     db.run("SELECT did, score FROM scores WHERE game = ? AND period = ? AND did > "
                            "? ORDER BY did LIMIT ?",
                            {game, period, after, std::int64_t{kFillPage}});
+                if (!sent()) return false;
                 if (rows.empty()) break;
                 // NX: an entry a post wrote meanwhile is newer than this
                 // page's copy and stays.
@@ -235,11 +243,14 @@ bool RedisRanks::fill(SqlSession& db)
                     commands.push_back(
                         {"EXPIRE", key,
                          std::to_string(std::max<std::int64_t>(end - now, 0) + kKeptAfterPeriod)});
-                if (!allAnswered(client_.pipeline(commands))) return false;
+                sending = std::async(std::launch::async, [this, commands = std::move(commands)] {
+                    return allAnswered(client_.pipeline(commands));
+                });
                 after = rows.back().text(0);
             }
         }
     }
+    if (!sent() || stopping()) return false;
     return allAnswered(client_.pipeline({{"SET", kReady, std::to_string(now)}}));
 }
 

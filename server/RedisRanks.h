@@ -60,6 +60,7 @@ private:
     bool repair(SqlSession& db, const std::set<Entry>& entries);
     bool fill(SqlSession& db);
     bool isReady();
+    bool stopping();
     void wake();
 
     RedisClient client_;
