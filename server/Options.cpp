@@ -126,7 +126,9 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error)
             // Ranks in Redis: checked here so that a typing mistake stops
             // the start instead of leaving ranks on the database unseen.
             if (!value(options.ranks)) return std::nullopt;
-            if (!options.ranks.starts_with("redis://") || options.ranks.rfind(':') < 8) {
+            const auto colon = options.ranks.rfind(':');
+            if (!options.ranks.starts_with("redis://") || colon == std::string::npos ||
+                colon <= 8 || !parseInt(options.ranks.substr(colon + 1), 1, 65535, number)) {
                 error = "--ranks takes redis://HOST:PORT";
                 return std::nullopt;
             }

@@ -36,7 +36,7 @@ TEST(ServerCommandLine, HelpAndMistakes)
     ASSERT_TRUE(help.started);
     EXPECT_EQ(help.exitCode, 0);
     for (const char* flag : {"--listen", "--db sqlite:", "--db postgresql://", "--credential-file",
-                             "--outbox", "--cert", "--check"})
+                             "--outbox", "--cert", "--check", "--ranks redis://"})
         EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
 
     struct Case {
@@ -50,6 +50,10 @@ TEST(ServerCommandLine, HelpAndMistakes)
              {"--db", "needs a value"},
              {"--db mysql://x", "sqlite:PATH or postgresql://"},
              {"--cert c.pem", "--cert and --key go together"},
+             {"--ranks http://127.0.0.1:6379", "redis://HOST:PORT"},
+             {"--ranks redis://127.0.0.1", "redis://HOST:PORT"},
+             {"--ranks redis://:6379", "redis://HOST:PORT"},
+             {"--ranks redis://127.0.0.1:0", "redis://HOST:PORT"},
          }) {
         const auto run = testsupport::runProgram("orblix-server", std::string(c.args) + " 2>&1");
         EXPECT_NE(run.exitCode, 0) << c.args;
