@@ -4,9 +4,10 @@
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "online/LeaderboardScene.h"
+#include "online/LoginDialog.h"
+#include "online/SupportScene.h"
 #include "promo/CrossAds.h"
 #include "promo/GamesLayer.h"
-#include "online/SupportScene.h"
 #include "ui/OrblixMenu.h"
 #include "ui/Orblixlevel.h"
 #include "ui/PurchaseDialogs.h"
@@ -54,6 +55,19 @@ LeaderboardScene* pushLeaderboard()
     return nullptr;
 }
 
+// The login dialog over the leaderboard, and the dialog its button `open` opens.
+void loginThen(void (LoginDialog::*open)(eng::Ref*))
+{
+    LeaderboardScene* board = pushLeaderboard();
+    if (!board) return;
+    board->openLoginDialog(LeaderboardScene::kSyncProfile);
+    for (const auto& child : board->getChildren())
+        if (auto* dialog = dynamic_cast<LoginDialog*>(child.get())) {
+            (dialog->*open)(dialog);
+            return;
+        }
+}
+
 // The support screen over the main menu on its Forum tab, with the post
 // dialog (or the login it asks for) when `post` is set.
 void openForum(bool post)
@@ -97,6 +111,13 @@ const std::vector<Screen>& screens()
              if (LeaderboardScene* board = pushLeaderboard())
                  board->openLoginDialog(LeaderboardScene::kSyncProfile);
          }},
+        {{"leaderboard-today", "the leaderboard on its Today list"},
+         [] {
+             if (LeaderboardScene* board = pushLeaderboard())
+                 board->showScreen(LeaderboardScene::kToday);
+         }},
+        {{"signup", "the sign-up dialog over the login dialog"},
+         [] { loginThen(&LoginDialog::signupCallback); }},
         {{"games", "the more-games list, pushed over the menu"},
          [] {
              replaceWith(OrblixMenu::scene());
@@ -112,6 +133,14 @@ const std::vector<Screen>& screens()
          [] { openForum(true); }},
         {{"store", "the coin store"}, [] { overMenu(onlineScreen(1)); }},
         {{"challenges", "the challenge screen"}, [] { overMenu(onlineScreen(2)); }},
+        {{"challenges-list", "the challenge screen on its 1 To 1 list"},
+         [] {
+             eng::RefPtr<eng::Scene> scene = onlineScreen(2);
+             overMenu(scene);
+             for (const auto& child : scene->getChildren())
+                 if (auto* screen = dynamic_cast<LeaderboardScene*>(child.get()))
+                     screen->showScreen1(1);
+         }},
     };
     return table;
 }

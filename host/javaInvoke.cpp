@@ -5,6 +5,7 @@
 #include "host/HostCallbacks.h"
 #include "host/HostVM.h"
 #include "host/ServerSettings.h"
+#include "host/UnsentRequests.h"
 
 #include <utility>
 
@@ -229,8 +230,12 @@ void javaInvoke::setHostHandler(HostHandler handler)
 void javaInvoke::executeHTTPRequest(const std::string& command, const std::string& path,
                                     const std::string& body)
 {
-    callVoid("ExecuteRequest", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
-             {Arg::of(path), Arg::of(body), Arg::of(command)});
+    const bool carried =
+        callHost("ExecuteRequest", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+                 Result::Void, {Arg::of(path), Arg::of(body), Arg::of(command)})
+            .has_value();
+    // A request no host took is answered like one to an unreachable server.
+    if (!carried) UnsentRequests::answerLater(command);
 }
 
 void javaInvoke::SpeakOut(const char* text)

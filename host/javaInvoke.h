@@ -63,6 +63,8 @@ public:
 
     // --- host methods the game calls ---
     // "ExecuteRequest": the host receives path, body, command in this order.
+    // When no host takes the call, the reply is a failure on a later frame
+    // (host/UnsentRequests.h).
     static void executeHTTPRequest(const std::string& command, const std::string& path,
                                    const std::string& body);
     // "SpeakOut": only when both the "sound" and "speaksound" switches are on.

@@ -211,6 +211,7 @@ void LeaderboardScene::scoreUpdateNotification(const eng::NotificationCenter::Ob
 void LeaderboardScene::showMyScore(const std::string& prefix, const std::string& value)
 {
     if (myScoreLabel) OnlineText::fit(myScoreLabel, prefix + value);
+    fitMyScore();
 }
 
 void LeaderboardScene::closeCallback(eng::Ref* sender)
@@ -262,9 +263,23 @@ void LeaderboardScene::requestResponse(const eng::NotificationCenter::Object& en
         coinsUpdateReply(reply);
 }
 
+void LeaderboardScene::fitMyScore()
+{
+    if (!myScoreLabel) return;
+    // Centred 230 left of the middle, a long score would run off the
+    // screen's left edge: the line keeps 20 inside the board's frame.
+    myScoreLabel->setFontSize(fontSize);
+    const float room = 2 * (static_cast<float>(screenWidth) / 2 - 230 - 36);
+    online::fitInside(myScoreLabel, eng::Size(room, myScoreLabel->lineHeight()));
+}
+
 void LeaderboardScene::showStatus(const std::string& text, eng::Color3B color)
 {
     if (backgroundMode || !statusLabel) return;
     statusLabel->setColor(color);
+    statusLabel->setFontSize(fontSize);
     OnlineText::fit(statusLabel, text);
+    // A message wider than the panel is written smaller rather than off its edges.
+    const float tall = statusLabel->lineHeight() * static_cast<float>(statusLabel->lines().size());
+    online::fitInside(statusLabel, eng::Size(static_cast<float>(screenWidth) - 60, tall));
 }

@@ -53,8 +53,8 @@ public:
     static thread_local int conversionRate; // credits per coin
     static const char* const pref;
     static const char* const fontName;
-    static constexpr const char* kTextFont = "Arial Bold";
-    static constexpr float F = U; // base font size
+    static constexpr const char* kTextFont = "fonts/font.fnt"; // the game's bitmap font
+    static constexpr float F = U;                              // base font size
 
     // Screen ids (the tabs).
     static constexpr int kSubmit = 0, kToday = 1, kWeek = 2, kAhead = 3, kAllTime = 4, kRichest = 5;
@@ -215,6 +215,7 @@ private:
     void actForPlayer(int action);
     void runAction(int action);
     void showStatus(const std::string& text, eng::Color3B color);
+    void fitMyScore();
     void showMyScore(const std::string& format, const std::string& value);
     ListScreen* listOf(const eng::TableView* table);
     void uploadScore();

@@ -74,8 +74,9 @@ std::vector<eng::RefPtr<eng::Node>> LeaderboardScene::getGlobalLayer()
 {
     std::vector<eng::RefPtr<eng::Node>> items;
     const float W = static_cast<float>(screenWidth), H = static_cast<float>(screenHeight);
+    // The screen's headings and standing, in the gold of the panels' frames.
     const auto red = [](eng::Label* l) {
-        if (l) l->setColor(eng::Color3B::red());
+        if (l) l->setColor(online::kHeadingColor);
         return l;
     };
     const float whole = static_cast<float>(static_cast<int>(F));
@@ -114,7 +115,7 @@ std::vector<eng::RefPtr<eng::Node>> LeaderboardScene::getGlobalLayer()
 
     if (eng::Label* l = addLabel1(W / 2, 400, "My Challenge Score:", kTextFont,
                                   static_cast<float>(static_cast<int>(F * 0.9f))))
-        l->setColor(eng::Color3B::black());
+        l->setColor(online::kTextColor);
     red(addLabel1(W / 2 - 300, 500, "Game", kTextFont, F));
     red(addLabel1(W / 2, 500, "Score", kTextFont, F));
     red(addLabel1(W / 2 + 300, 500, "Rank", kTextFont, F));

@@ -75,6 +75,7 @@ std::vector<eng::RefPtr<eng::Node>> LeaderboardScene::getListLayer(int id)
         eng::RefPtr<eng::Label> label = eng::Label::createWithSystemFont(
             h.text, kTextFont, fontSize, eng::Size(h.width, 65), 0, 1);
         if (!label) continue;
+        label->setColor(online::kTextColor);
         addLabel(h.x, 170, label);
         keep(label.get());
     }
@@ -82,7 +83,7 @@ std::vector<eng::RefPtr<eng::Node>> LeaderboardScene::getListLayer(int id)
     ListScreen& list = lists[id];
     list.rows.clear();
     list.loadingLabel = addLabel1(W / 2, H / 2, "Loading info...", kTextFont, fontSize);
-    if (list.loadingLabel) list.loadingLabel->setColor(eng::Color3B::black());
+    if (list.loadingLabel) list.loadingLabel->setColor(online::kTextColor);
     keep(list.loadingLabel);
 
     eng::RefPtr<eng::TableView> table =
@@ -98,7 +99,7 @@ std::vector<eng::RefPtr<eng::Node>> LeaderboardScene::getListLayer(int id)
     }
 
     list.rankLabel = addLabel1(W / 3, H - 195, "MY RANK: ", kTextFont, fontSize);
-    if (list.rankLabel) list.rankLabel->setColor(eng::Color3B::black());
+    if (list.rankLabel) list.rankLabel->setColor(online::kTextColor);
     keep(list.rankLabel);
 
     keep(addLabelButton(
@@ -161,32 +162,54 @@ eng::RefPtr<eng::TableViewCell> LeaderboardScene::tableCellAtIndex(eng::TableVie
     if (!list || idx >= list->rows.size()) return cell; // a row the list no longer has
     const score& row = *list->rows[idx];
 
-    eng::RefPtr<eng::Sprite> stripe =
-        eng::Sprite::create(picture(idx % 2 == 0 ? "liststripe2.png" : "liststripe1.png"));
+    // Rows alternate two shades; the player's own entry (the name, city and
+    // country this device posts) is framed in gold.
+    const gameData* data = gameData::getData();
+    const bool own = !data->name.empty() && row.name == data->name && row.city == data->city &&
+                     row.country == data->country;
+    const char* stripeName =
+        own ? "liststripeown.png" : (idx % 2 == 0 ? "liststripe2.png" : "liststripe1.png");
+    eng::RefPtr<eng::Sprite> stripe = eng::Sprite::create(picture(stripeName));
     if (stripe) {
         stripe->setAnchorPoint(eng::Vec2(0, 0));
         stripe->setPosition(eng::Vec2(0, 0));
         cell->addChild(stripe);
     }
+    // The first three ranks sit on gold, silver and bronze.
+    if (idx < 3) {
+        static constexpr const char* kMedals[3] = {"medal1.png", "medal2.png", "medal3.png"};
+        if (eng::RefPtr<eng::Sprite> medal = eng::Sprite::create(picture(kMedals[idx]))) {
+            medal->setPosition(eng::Vec2(20, 32));
+            cell->addChild(medal);
+        }
+    }
     const float size = F * 0.7f;
-    const auto text = [&](const std::string& value, eng::Size box, int hAlign, float x) {
+    // Numbers in the game's font, players' own words in one that has every script.
+    const auto text = [&](const std::string& value, eng::Size box, int hAlign, float x,
+                          const char* font, eng::Color3B color) {
         eng::RefPtr<eng::Label> label =
-            eng::Label::createWithSystemFont("", kTextFont, size, box, hAlign, 1);
+            eng::Label::createWithSystemFont("", font, size, box, hAlign, 1);
         if (!label) return;
-        label->setColor(eng::Color3B::black());
+        label->setColor(color);
         OnlineText::fit(label.get(), value, 1);
+        // The rank, the one column without a box: two digits keep to the 40
+        // around its centre, as one digit does on its medal.
+        if (box.width == 0) online::fitInside(label.get(), eng::Size(38, 65));
         label->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
         label->setPosition(eng::Vec2(x, 32));
         cell->addChild(label);
     };
     char rank[24];
     std::snprintf(rank, sizeof rank, "%zu.", idx + 1);
-    text(rank, eng::Size(), 1, 20);
-    text(eng::textFormat("%.0f", row.value), eng::Size(240, 65), 0, 170);
-    text(row.name, eng::Size(200, 65), 0, 350);
+    text(rank, eng::Size(), 1, 20, kTextFont, online::kTextColor);
+    text(eng::textFormat("%.0f", row.value), eng::Size(240, 65), 0, 170, kTextFont,
+         idx < 3 ? online::kRankColors[idx] : online::kTextColor);
+    text(row.name, eng::Size(200, 65), 0, 350, online::kFont, online::kTextColor);
     // A player who gave no place gets a blank column, not a lone " / ".
     const bool noPlace = row.city.empty() && row.country.empty();
-    text(noPlace ? std::string() : row.city + " / " + row.country, eng::Size(300, 65), 0, 610);
+    // The place column starts 460 along the row and ends 10 before the row does.
+    text(noPlace ? std::string() : row.city + " / " + row.country, eng::Size(260, 65), 0, 590,
+         online::kFont, online::kTextColor);
     return cell;
 }
 

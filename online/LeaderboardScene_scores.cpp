@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr eng::Color3B kGreen{0, 150, 0};
+constexpr eng::Color3B kGreen = eng::Color3B::green();
 constexpr double kLargestTotal = std::numeric_limits<int32_t>::max(); // 2^31 - 1
 
 using eng::notifications;

@@ -86,8 +86,9 @@ void LeaderboardScene::getCoinStoreLayer(const std::string& text)
     eng::Label* title = addLabel1(W / 2, 35, "Veldo Coin Store", kTextFont, F);
     totalCoinsLabel = addLabel1(W / 2, 135, formatted("Total Coins: %lld", 0), kTextFont, F);
     gameCreditsLabel = addLabel1(W / 2, 215, "Game Credits: " + wholeScore(total), kTextFont, F);
-    for (eng::Label* l : {title, totalCoinsLabel, gameCreditsLabel})
-        if (l) l->setColor(eng::Color3B::black());
+    for (eng::Label* l : {totalCoinsLabel, gameCreditsLabel})
+        if (l) l->setColor(online::kTextColor);
+    if (title) title->setColor(online::kHeadingColor);
 
     char rules[512];
     std::snprintf(rules, sizeof rules,
@@ -100,7 +101,7 @@ void LeaderboardScene::getCoinStoreLayer(const std::string& text)
         eng::RefPtr<eng::Label> label =
             eng::Label::createWithSystemFont(note, kTextFont, F * 0.8f, eng::Size(700, 450), 1, 0);
         if (!label) return;
-        label->setColor(eng::Color3B::black());
+        label->setColor(online::kTextColor);
         addLabel(W / 2, y, label);
     };
     addNote(500, rules);
@@ -109,7 +110,7 @@ void LeaderboardScene::getCoinStoreLayer(const std::string& text)
 
     if (eng::Label* l = addLabel1(150, H - 480, "Enter amount:", kTextFont,
                                   static_cast<float>(static_cast<int>(F * 0.9f))))
-        l->setColor(eng::Color3B::black());
+        l->setColor(online::kTextColor);
     nameBox = addEditControl(W / 2, 400, "Tap to enter amount", F * 0.8f, kAmountChars);
     if (nameBox) nameBox->setInputMode(eng::EditBox::InputMode::Numeric);
 

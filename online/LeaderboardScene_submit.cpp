@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr eng::Color3B kGreen{0, 150, 0};
+constexpr eng::Color3B kGreen = eng::Color3B::green();
 constexpr size_t kNameChars = 20, kPlaceChars = 16;
 
 using eng::notifications;
@@ -43,7 +43,9 @@ std::vector<eng::RefPtr<eng::Node>> LeaderboardScene::getSubmitLayer()
         "Enter leaderboard display info or get it from your profile", kTextFont, fontSize,
         eng::Size(500, 250), 1, 1);
     if (prompt) {
-        prompt->setColor(eng::Color3B::red());
+        prompt->setColor(online::kHeadingColor);
+        // Centred 180 from the top, it has 37 above it inside the board's frame.
+        online::fitInside(prompt.get(), eng::Size(500, 74));
         addLabel(W / 2 - 100, 180, prompt);
         keep(prompt.get());
     }
@@ -57,7 +59,8 @@ std::vector<eng::RefPtr<eng::Node>> LeaderboardScene::getSubmitLayer()
         W / 2 + 185, 240, [this](eng::Ref* s) { syncCallback(s); }, "Sync Profile", 0, &items));
 
     myScoreLabel = addLabel1(W / 2 - 230, 420, "My Score:     " + scoreText, kTextFont, fontSize);
-    if (myScoreLabel) myScoreLabel->setColor(eng::Color3B::black());
+    if (myScoreLabel) myScoreLabel->setColor(online::kTextColor);
+    fitMyScore();
     keep(myScoreLabel);
 
     struct Field {
@@ -74,7 +77,7 @@ std::vector<eng::RefPtr<eng::Node>> LeaderboardScene::getSubmitLayer()
     };
     for (const Field& f : fields) {
         eng::Label* caption = addLabel1(W / 2 - 300, f.y, f.caption, kTextFont, fontSize);
-        if (caption) caption->setColor(eng::Color3B::black());
+        if (caption) caption->setColor(online::kTextColor);
         keep(caption);
         *f.box = addEditControl(W / 2 + 70, H - f.y, f.placeholder, fontSize, f.maxLength);
         keep(*f.box);

@@ -63,7 +63,8 @@ eng::ImageButton* LeaderboardScene::addLabelButton2(float x, float y,
                                          picture("buttondisabled1.png"), std::move(callback));
     if (button) button->setScale(1.5f);
     lastButtonLabel = online::addBoxLabel(*this, x + 73, y + 42, text, fontSize, eng::Size(220, 85),
-                                          1, 1, eng::Color3B::black());
+                                          1, 1, online::kTextColor);
+    online::fitInside(lastButtonLabel, eng::Size(208, 100));
     if (list && lastButtonLabel) list->push_back(eng::RefPtr<eng::Node>(lastButtonLabel));
     return button;
 }

@@ -185,7 +185,7 @@ eng::ImageButton* LoginDialog::addLabelButton(float x, float y, eng::ImageButton
     eng::ImageButton* button =
         addButton(x, y, std::string(pref) + "button4.png", focus, focus, std::move(callback));
     eng::Label* label =
-        addTextLabel(x + 75, y + 34, text, U * 0.5f, eng::Size(150, 69), eng::Color3B::black());
+        addTextLabel(x + 75, y + 34, text, U * 0.5f, eng::Size(150, 69), online::kTextColor);
     if (label) label->setAlignment(1, 1);
     if (list && label) list->push_back(label);
     return button;

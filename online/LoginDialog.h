@@ -41,7 +41,7 @@ class LoginDialog : public GraphicsBase, public eng::EditBoxDelegate {
 public:
     static const char* const pref;     // prefix of every picture: "leaderboard/"
     static const char* const fontName; // the online screens' font constant
-    static constexpr const char* kTextFont = "Arial Bold";
+    static constexpr const char* kTextFont = "fonts/font.fnt"; // the game's bitmap font
 
     // Values of mode.
     static constexpr int kLogin = 1;

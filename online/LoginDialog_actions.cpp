@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr eng::Color3B kGreen{0, 150, 0};
+constexpr eng::Color3B kGreen = eng::Color3B::green();
 
 using eng::notifications;
 

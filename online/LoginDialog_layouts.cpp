@@ -3,6 +3,7 @@
 // edit boxes take engine positions (origin at the box's bottom-left corner,
 // the position being the edit box's centre).
 #include "online/LoginDialog.h"
+#include "online/OnlineWidgets.h"
 
 #include "engine/World.h"
 
@@ -22,7 +23,9 @@ void LoginDialog::beginSmallDialog(const std::string& info, float infoY)
     addGraphics(w / 2 - 287, h / 2 - 360, picture("loginbg.png"));
     if (eng::Sprite* logo = addGraphics(w / 2 - 129, -35, picture("leaderlogo.png")))
         logo->setScale(0.7f);
-    addTextLabel(w / 2, infoY, info, U * 0.4f, eng::Size(450, 200), eng::Color3B::black());
+    // The info and status lines are written at the online screens' smallest
+    // readable size.
+    addTextLabel(w / 2, infoY, info, online::kMinTextSize, eng::Size(450, 200), online::kTextColor);
 }
 
 void LoginDialog::getLoginLayer(bool ownRepliesOn)
@@ -39,7 +42,7 @@ void LoginDialog::getLoginLayer(bool ownRepliesOn)
         logo->setScale(0.7f);
     addTextLabel(W / 2, H / 2 - 38,
                  "Enter Veldo User Name and Password. If you do not have, signup to get it",
-                 U * 0.5f, eng::Size(450, 200), eng::Color3B::black());
+                 U * 0.5f, eng::Size(450, 200), online::kTextColor);
 
     userBox = addEditControl(W / 2, H / 2 + 20, "Enter User Name", 0, 10, BoxKind::Plain);
     passwordBox = addEditControl(W / 2, H / 2 - 60, "Enter Password", 0, 10, BoxKind::Password);
@@ -90,7 +93,7 @@ void LoginDialog::getSignupLayer()
     userBox = addEditControl(W / 2, H / 2 - 25, "Enter User Name", 0, 10, BoxKind::Plain);
     passwordBox = addEditControl(W / 2, H / 2 - 95, "Enter Password", 0, 10, BoxKind::Password);
     emailBox = addEditControl(W / 2, H / 2 - 165, "Enter Emailid", 0, 64, BoxKind::Email);
-    addStatusLabel(W / 2, H - 110, U * 0.4f, eng::Size(450, 100));
+    addStatusLabel(W / 2, H - 110, online::kMinTextSize, eng::Size(450, 100));
     const float x = static_cast<float>((kSmallWidth - 398) / 2);
     eng::ImageButton* create = addLabelButton(
         x, H - 130, [this](eng::Ref* s) { loginCallback(s); }, "New Account", 3);
@@ -113,7 +116,7 @@ void LoginDialog::getEditProfileLayer(const std::string& pid, const std::string&
     passwordBox = addEditControl(W / 2, H / 2 - 105, "Enter Password", 0, 10, BoxKind::Password);
     emailBox = addEditControl(W / 2, H / 2 - 165, "Enter Emailid", 0, 64, BoxKind::Email);
     if (passwordBox) passwordBox->setText(verifiedPassword);
-    addStatusLabel(W / 2, H - 110, U * 0.4f, eng::Size(450, 100));
+    addStatusLabel(W / 2, H - 110, online::kMinTextSize, eng::Size(450, 100));
     ownReplies = true;
     const float x = static_cast<float>((kSmallWidth - 398) / 2);
     eng::ImageButton* modify = addLabelButton(

@@ -1,5 +1,9 @@
 #include "online/OnlineEditBox.h"
 
+#include "online/OnlineWidgets.h"
+
+#include <algorithm>
+
 namespace OnlineEditBox {
 
 eng::RefPtr<eng::EditBox> make(eng::Size size, const std::string& background, eng::Vec2 centre,
@@ -11,10 +15,12 @@ eng::RefPtr<eng::EditBox> make(eng::Size size, const std::string& background, en
     constexpr const char* kFont = "Arial Bold";
     box->setPosition(centre);
     box->setFont(kFont, textSize);
-    box->setFontColor(eng::Color3B::black());
+    box->setFontColor(eng::Color3B::white());
     box->setPlaceHolder(placeholder);
-    box->setPlaceholderFont(kFont, textSize * 0.75f);
-    box->setPlaceholderFontColor(eng::Color3B::black());
+    // The hint at three quarters of the text, but never below the smallest
+    // readable size.
+    box->setPlaceholderFont(kFont, std::max(textSize * 0.75f, online::kMinTextSize));
+    box->setPlaceholderFontColor(online::kPlaceholderColor);
     box->setMaxLength(maxLength);
     box->setReturnType(eng::EditBox::ReturnType::Done);
     box->setInputFlag(eng::EditBox::InputFlag::InitialCapsSentence);

@@ -2,6 +2,8 @@
 
 #include "engine/FontMetrics.h"
 
+#include <algorithm>
+
 namespace online {
 
 namespace {
@@ -25,7 +27,7 @@ eng::NineSliceSprite* addScaleGraphics(GraphicsBase& base, float x, float y, flo
 eng::Label* addBoxLabel(GraphicsBase& base, float x, float y, const std::string& text, float size,
                         eng::Size box, int hAlign, int vAlign, eng::Color3B color)
 {
-    auto label = eng::Label::createWithTTF(text, kFont, size, box, hAlign, vAlign);
+    auto label = eng::Label::createWithTTF(text, kCaptionFont, size, box, hAlign, vAlign);
     if (!label) return nullptr;
     label->setColor(color);
     base.addLabel(x, y, label);
@@ -44,9 +46,10 @@ eng::ImageButton* addLabelButton(GraphicsBase& base, const std::string& pref, fl
 {
     eng::ImageButton* button = base.addButton(x, y, pref + "button1.png", pref + "buttonfocus1.png",
                                               pref + "buttondisabled1.png", std::move(callback));
-    eng::Label* caption =
-        addBoxLabel(base, x + kButtonLabelDx, y + kButtonLabelDy, text, fontSize,
-                    eng::Size(kButtonLabelW, kButtonLabelH), 1, 1, eng::Color3B::black());
+    eng::Label* caption = addBoxLabel(base, x + kButtonLabelDx, y + kButtonLabelDy, text, fontSize,
+                                      eng::Size(kButtonLabelW, kButtonLabelH), 1, 1, kTextColor);
+    // The face of the button, above its lip.
+    fitInside(caption, eng::Size(kButtonLabelW - 12, kButtonLabelH - 12));
     if (list) {
         if (button) list->push_back(eng::RefPtr<eng::Node>(button));
         if (caption) list->push_back(eng::RefPtr<eng::Node>(caption));
@@ -71,7 +74,8 @@ eng::ImageButton* addTabButton(GraphicsBase& base, const std::string& pref, floa
         button->setPosition(base.pictureCentre(x, y, eng::Size(w, h)));
     }
     eng::Label* caption = addBoxLabel(base, x + w / 2, y + h / 2, text, fontSize,
-                                      eng::Size(w, 1.5f * h), 1, 1, eng::Color3B::black());
+                                      eng::Size(w, 1.5f * h), 1, 1, kTextColor);
+    fitInside(caption, eng::Size(w - 12, h - 12));
     if (list) {
         if (button) list->push_back(eng::RefPtr<eng::Node>(button));
         if (caption) list->push_back(eng::RefPtr<eng::Node>(caption));
@@ -89,6 +93,23 @@ void setVisible(const ItemList& items, bool visible)
 {
     for (const auto& node : items)
         if (node) node->setVisible(visible);
+}
+
+void fitInside(eng::Label* label, eng::Size room, float minSize)
+{
+    if (!label) return;
+    const auto fits = [&] {
+        float widest = 0;
+        for (const eng::TextLine& line : label->lines())
+            widest = std::max(widest, line.width);
+        const float tall = label->lineHeight() * static_cast<float>(label->lines().size());
+        return widest <= room.width && tall <= room.height;
+    };
+    float size = label->style().size;
+    while (!fits() && size * 0.9f >= minSize) {
+        size *= 0.9f;
+        label->setFontSize(size);
+    }
 }
 
 void fitOnOneLine(eng::Label* label, float minSize)

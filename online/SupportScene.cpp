@@ -7,6 +7,9 @@
 #include "engine/Director.h"
 #include "engine/World.h"
 #include "online/LoginDialog.h"
+#include "online/OnlineWidgets.h"
+
+#include <algorithm>
 
 const char* const SupportScene::pref = "leaderboard/";
 const char* const SupportScene::fontName = "leaderboard/MyriadPro-Bold.otf";
@@ -188,10 +191,10 @@ eng::EditBox* SupportScene::addEditControlSupport(float x, float y, const std::s
     if (!box) return nullptr;
     box->setPosition(x, y);
     box->setFont(online::kFont, size);
-    box->setFontColor(eng::Color3B::black());
+    box->setFontColor(eng::Color3B::white());
     box->setPlaceHolder(placeholder);
-    box->setPlaceholderFont(online::kFont, size);
-    box->setPlaceholderFontColor(eng::Color3B::white());
+    box->setPlaceholderFont(online::kFont, std::max(size, online::kMinTextSize));
+    box->setPlaceholderFontColor(online::kPlaceholderColor);
     box->setMaxLength(maxLength);
     box->setReturnType(eng::EditBox::ReturnType::Done);
     box->setInputMode(eng::EditBox::InputMode::Any);

@@ -16,7 +16,7 @@ online::ItemList SupportScene::getSubmitLayer()
         online::addScaleGraphics(*this, W() / 2 - 450, 123, 900, H() - 125, p + "board.png")));
     items.push_back(eng::RefPtr<eng::Node>(online::addBoxLabel(
         *this, W() / 2, 180, "Post game feedback, new feature request to support team", U * 0.6f,
-        eng::Size(600, 150), 1, 1, eng::Color3B::red())));
+        eng::Size(600, 150), 1, 1, online::kHeadingColor)));
     messageBox =
         addEditControlSupport(W() / 2, H() - 480, "Tap to enter message", U * 0.5f, kFeedbackChars);
     items.push_back(eng::RefPtr<eng::Node>(messageBox));

@@ -1,6 +1,7 @@
 // SupportScene: the Forum screen (pages of 10 messages, "<<" and ">>"), its
 // rows, and the post dialog over it (message type 1).
 #include "online/OnlineText.h"
+#include "online/OnlineWidgets.h"
 #include "online/SupportScene.h"
 
 #include "app/Notifications.h"
@@ -10,7 +11,7 @@
 
 namespace {
 constexpr int kForumType = 1;
-constexpr eng::Color3B kBlue{0, 0, 255};
+constexpr eng::Color3B kBlue = online::kNameColor;
 // A row: the name keeps to its own column, from the left edge up to where
 // the message (580 wide, centred at 480) begins.
 constexpr float kRowPadding = 15;
@@ -124,13 +125,17 @@ eng::RefPtr<eng::TableViewCell> SupportScene::tableCellAtIndex(eng::TableView* v
         name->setPosition(kRowPadding + kNameColumn / 2, rowHeight / 2);
         cell->addChild(name);
     }
-    auto text =
-        eng::Label::createWithTTF("", online::kFont, U * 0.7f, eng::Size(580, rowHeight), 0, 1);
+    // The message starts where its 580-wide column starts (190 along the
+    // row) and keeps the row's padding at its right end.
+    constexpr float kMessageLeft = 480 - 580 / 2;
+    const float messageWidth = rowWidth - kMessageLeft - kRowPadding;
+    auto text = eng::Label::createWithTTF("", online::kFont, U * 0.7f,
+                                          eng::Size(messageWidth, rowHeight), 0, 1);
     if (text) {
         OnlineText::fit(text.get(), m.message);
-        text->setColor(eng::Color3B::black());
+        text->setColor(online::kTextColor);
         text->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-        text->setPosition(480, rowHeight / 2);
+        text->setPosition(kMessageLeft + messageWidth / 2, rowHeight / 2);
         cell->addChild(text);
     }
     return cell;
@@ -166,7 +171,7 @@ void SupportScene::getPostMessageLayer()
     const std::string p = pref;
     online::addScaleGraphics(*this, W() / 2 - 450, 123, 900, H() - 125, p + "board.png");
     online::addBoxLabel(*this, W() / 2, 180, "Post game tips tricks in forum", U,
-                        eng::Size(600, 150), 1, 1, eng::Color3B::red());
+                        eng::Size(600, 150), 1, 1, online::kHeadingColor);
     messageBox =
         addEditControlSupport(W() / 2, H() / 2 + 200, "Tap to Enter Message", U * 0.5f, kPostChars);
     statusLabel =

@@ -16,8 +16,10 @@ INK = UI["ink"]
 
 def lagoon(svg):
     """The main background: a bright sky-blue lagoon, light at the top where
-    titles are written, deeper towards the bottom, with soft waves."""
-    svg.add(sky(svg, UI["sky_top"], UI["sky_mid"], UI["sky_bottom"], bokeh=26),
+    titles are written, deeper towards the bottom, with soft waves. No
+    bubble lies behind the menu's total score and rank lines."""
+    svg.add(sky(svg, UI["sky_top"], UI["sky_mid"], UI["sky_bottom"], bokeh=26,
+                keep_clear=(180, 130, 620, 235)),
             waves(svg, svg.h * 0.78, 14, "#ffffff", 0.10, 0.0),
             waves(svg, svg.h * 0.84, 18, "#1f5fbf", 0.18, 1.3),
             waves(svg, svg.h * 0.91, 12, "#163f99", 0.22, 2.6))

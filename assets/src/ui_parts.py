@@ -121,9 +121,11 @@ def rating_star(svg, cx, cy, r, tone):
              fill="#fff", opacity=0.35 if tone != "grey" else 0.2))
 
 
-def sky(svg, top, mid, bottom, bokeh=24, seed_tint="#ffffff", rays=True):
+def sky(svg, top, mid, bottom, bokeh=24, seed_tint="#ffffff", rays=True, keep_clear=None):
     """A soft vertical gradient with light rays from the top and out-of-focus
-    bubbles drifting in it: calm enough for text and bubbles on top."""
+    bubbles drifting in it: calm enough for text and bubbles on top.
+    keep_clear (x0, y0, x1, y1) leaves out the bubbles that would touch that
+    box, where the game writes words straight onto the background."""
     w, h = svg.w, svg.h
     parts = [rect(0, 0, w, h, fill=svg.linear([(0, top), (0.45, mid), (1, bottom)], 0, 0, 0, 1))]
     if rays:
@@ -140,6 +142,10 @@ def sky(svg, top, mid, bottom, bokeh=24, seed_tint="#ffffff", rays=True):
         x, y = rng.uniform(0, w), rng.uniform(0, h)
         ring = svg.radial([(0, seed_tint, 0.04), (0.8, seed_tint, 0.12), (0.95, seed_tint, 0.35),
                            (1, seed_tint, 0)])
+        if keep_clear:
+            x0, y0, x1, y1 = keep_clear
+            if x0 - r < x < x1 + r and y0 - r < y < y1 + r:
+                continue
         parts.append(circle(x, y, r, fill=ring))
         parts.append(circle(x - r * 0.4, y - r * 0.4, r * 0.14, fill="#fff", opacity=0.35))
     return group(*parts)

@@ -32,6 +32,8 @@ protected:
     {
         javaInvoke::setHostHandler([this](const javaInvoke::HostCall& call) {
             hostCalls.push_back(call);
+            // The stand-in takes every request; the tests deliver the replies.
+            if (call.method == "ExecuteRequest") return std::optional<std::string>(std::string());
             auto it = hostAnswers.find(call.method);
             if (it != hostAnswers.end()) return std::optional<std::string>(it->second);
             return std::optional<std::string>();

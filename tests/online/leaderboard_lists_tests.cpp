@@ -155,6 +155,34 @@ TEST_F(LeaderboardListsTest, RowsShowRankScorePlayerAndPlaceOnAlternatingStripes
     EXPECT_EQ(board->rowsOf(LeaderboardScene::kToday)[1]->pid, "p-Bo");
 }
 
+TEST_F(LeaderboardListsTest, TheFirstThreeSitOnMedalsAndThePlayersOwnRowIsFramed)
+{
+    gameData* data = gameData::getData();
+    data->name = "Di", data->city = "Oslo", data->country = "NO";
+    tapButton("Today");
+    host->reply("topscores", listReply({"Ann", "Bo", "Cy", "Di", "Ed"}, "4"));
+    runner().step();
+    eng::TableView* table = tableOf(LeaderboardScene::kToday);
+    ASSERT_NE(table, nullptr);
+    // What each row draws, in order: its stripe, then its medal when it has one.
+    const auto pictures = [&](size_t row) {
+        std::vector<std::string> out;
+        for (const auto& child : table->cellAtIndex(row)->getChildren())
+            if (!child->displayedPicture().empty()) out.push_back(child->displayedPicture());
+        return out;
+    };
+    const std::string p = "leaderboard/";
+    EXPECT_EQ(pictures(0), (std::vector<std::string>{p + "liststripe2.png", p + "medal1.png"}));
+    EXPECT_EQ(pictures(1), (std::vector<std::string>{p + "liststripe1.png", p + "medal2.png"}));
+    EXPECT_EQ(pictures(2), (std::vector<std::string>{p + "liststripe2.png", p + "medal3.png"}));
+    EXPECT_EQ(pictures(3), (std::vector<std::string>{p + "liststripeown.png"}));
+    EXPECT_EQ(pictures(4), (std::vector<std::string>{p + "liststripe2.png"}));
+    // The same name from another place is someone else.
+    data->city = "Bergen";
+    table->reloadData();
+    EXPECT_EQ(pictures(3), (std::vector<std::string>{p + "liststripe1.png"}));
+}
+
 TEST_F(LeaderboardListsTest, EveryTabKeepsItsOwnRows)
 {
     tapButton("Today");
