@@ -230,15 +230,19 @@ private:
     // count on top.
     static void refreshCounts(PostgresSession& s)
     {
-        s.exec("BEGIN ISOLATION LEVEL REPEATABLE READ");
+        // The turn first, then the snapshot: one taken while waiting for
+        // the turn would miss the fold that held it.
+        s.exec("SELECT pg_advisory_lock(4207302)");
         try {
-            s.exec("SELECT pg_advisory_xact_lock(4207302)");
+            s.exec("BEGIN ISOLATION LEVEL REPEATABLE READ");
             refreshRankCounts(s);
             s.exec("COMMIT");
         } catch (...) {
             s.rollback();
+            s.exec("SELECT pg_advisory_unlock(4207302)");
             throw;
         }
+        s.exec("SELECT pg_advisory_unlock(4207302)");
     }
 
     // The rows of changes are added into the counts a few times a second,
