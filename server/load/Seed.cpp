@@ -54,7 +54,7 @@ std::string number(double value)
     return buf;
 }
 
-bool seedSqlite(const SeedOptions& options, std::string& error)
+void seedSqlite(const SeedOptions& options)
 {
     auto database = server::openDatabase(options.databaseUrl);
     auto db = database->connect();
@@ -82,8 +82,6 @@ bool seedSqlite(const SeedOptions& options, std::string& error)
     }
     db->commit();
     database->createSchema(*db);
-    (void)error;
-    return true;
 }
 
 // COPY text format: tab-separated, no value here needs escaping.
@@ -195,7 +193,10 @@ bool seedPlayers(const SeedOptions& options, std::string& error)
 {
     try {
         const std::string_view url(options.databaseUrl);
-        if (url.starts_with("sqlite:")) return seedSqlite(options, error);
+        if (url.starts_with("sqlite:")) {
+            seedSqlite(options);
+            return true;
+        }
         return seedPostgres(options, error);
     } catch (const std::exception& e) {
         error = e.what();
