@@ -133,8 +133,9 @@ Reply handleMyRank(Call& call)
     call.body.integer("ahead", 0, 100);
     const std::string period = periodMember(call, "report");
     return call.service.transact(false, {}, [&](SqlSession& db) {
-        if (!deviceExists(db, did)) return Reply::failure("This device is not registered");
-        const std::optional<double> mine = scoreOf(db, game, period, did);
+        const auto device = deviceScore(db, game, period, did);
+        if (!device) return Reply::failure("This device is not registered");
+        const std::optional<double> mine = *device;
         // "rank/number ranked"; empty while the device has posted no score.
         std::string rank;
         if (mine) {

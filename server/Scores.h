@@ -34,6 +34,10 @@ std::int64_t entriesIn(SqlSession& db, const std::string& game, const std::strin
 // transaction that set them hands them on (Service::transact).
 std::vector<ScoreChange> takeScoreChanges();
 bool deviceExists(SqlSession& db, const std::string& did);
+// In one look-up: nothing for an unknown device, else the device's score in
+// the period when it has one.
+std::optional<std::optional<double>> deviceScore(SqlSession& db, const std::string& game,
+                                                 const std::string& period, const std::string& did);
 // A score as the lists write it: a whole number.
 std::string scoreText(double score);
 
