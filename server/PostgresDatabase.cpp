@@ -145,6 +145,8 @@ public:
     }
     bool healthy() const override { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
     bool countsRanks() const override { return true; }
+    // Read committed: each statement has its own snapshot in any case.
+    bool readsInTransaction() const override { return false; }
 
     void exec(const std::string& sql)
     {

@@ -110,7 +110,11 @@ Reply Service::transact(bool write, const CallInfo& info,
         takeScoreChanges();
         try {
             session = pool_->acquire();
-            session->begin(write);
+            // Where every statement sees its own snapshot anyway, a read
+            // needs no transaction around its statements: two round trips
+            // to the database fewer.
+            const bool inTransaction = write || session->readsInTransaction();
+            if (inTransaction) session->begin(write);
             if (replayable) {
                 const SqlRows stored =
                     session->run("SELECT body FROM replies WHERE request_id = ?", {info.requestId});
@@ -132,7 +136,7 @@ Reply Service::transact(bool write, const CallInfo& info,
                 }
                 changes = takeScoreChanges();
                 if (ranks_) ranks_->write(changes);
-                session->commit();
+                if (inTransaction) session->commit();
                 changes.clear();
             } else {
                 session->rollback();
