@@ -158,8 +158,10 @@ void RedisRanks::upkeep()
             if (!db || !db->healthy()) db = database_.connect();
             if (overflowed) {
                 // Everything again: first take the mark away so that every
-                // server answers from the database meanwhile.
-                if (allAnswered(client_.pipeline({{"DEL", kReady}})) && fill(*db)) {
+                // server answers from the database meanwhile, and the sets,
+                // which may hold entries older than the database's.
+                if (allAnswered(client_.pipeline({{"DEL", kReady}})) && clearLists(*db) &&
+                    fill(*db)) {
                     lock.lock();
                     overflowed_ = false;
                     missed_.clear();
@@ -176,7 +178,19 @@ void RedisRanks::upkeep()
             db.reset(); // the database is away: the next round tries again
         }
         lock.lock();
+        // Every rank asked while Redis is not ready wakes this thread: a
+        // round at most every 100 ms.
+        wake_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stopping_; });
     }
+}
+
+bool RedisRanks::clearLists(SqlSession& db)
+{
+    std::vector<RedisCommand> commands;
+    for (const std::string& game : gamesOf(db))
+        for (const std::string& period : periodsOf(now_()))
+            commands.push_back({"DEL", keyOf(game, period)});
+    return commands.empty() || allAnswered(client_.pipeline(commands));
 }
 
 bool RedisRanks::repair(SqlSession& db, const std::set<Entry>& entries)

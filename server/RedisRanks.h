@@ -59,6 +59,7 @@ private:
     void upkeep();
     bool repair(SqlSession& db, const std::set<Entry>& entries);
     bool fill(SqlSession& db);
+    bool clearLists(SqlSession& db);
     bool isReady();
     bool stopping();
     void wake();
