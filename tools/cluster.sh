@@ -28,7 +28,27 @@ verb=${1:-}
 shift || true
 
 die() { echo "cluster: $*" >&2; exit 1; }
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+# A free port below the kernel's range for outgoing connections: a port from
+# that range, once its listener is gone (Redis restarting, say), can be taken
+# by any outgoing connection, even one to itself.
+free_port() {
+  python3 - <<'PY'
+import random, socket
+low = int(open("/proc/sys/net/ipv4/ip_local_port_range").read().split()[0])
+while True:
+    port = random.randrange(max(1024, low - 12000), low)
+    s = socket.socket()
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    try:
+        s.bind(("127.0.0.1", port))
+    except OSError:
+        continue
+    finally:
+        s.close()
+    print(port)
+    break
+PY
+}
 as_pg() { if [ "$(id -u)" -eq 0 ]; then runuser -u nobody -- "$@"; else "$@"; fi; }
 load_env() { [ -f "$dir/cluster.env" ] || die "no cluster in $dir (tools/cluster.sh start)"; . "$dir/cluster.env"; }
 alive() { [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null; }
@@ -56,7 +76,11 @@ start_redis() {
   redis-server --port "$redis_port" --bind 127.0.0.1 --save '' --appendonly no \
     --dir "$dir/redis" --logfile "$dir/redis/redis.log" --daemonize yes \
     --pidfile "$dir/redis/redis.pid" --maxclients 10000
-  wait_port "$redis_port" || die "redis did not start"
+  for _ in $(seq 1 200); do
+    [ "$(redis-cli -p "$redis_port" PING 2>/dev/null)" = PONG ] && return 0
+    sleep 0.05
+  done
+  die "redis did not start (see $dir/redis/redis.log)"
 }
 
 start_db() {
