@@ -15,8 +15,9 @@ build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	@cmake --build $(BUILD) -j$(JOBS)
 
+# make play ARGS="--level 5": flags for the game (orblix --help lists them).
 play: build
-	@bash tools/play.sh $(BUILD)
+	@bash tools/play.sh $(BUILD) $(ARGS)
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS) --timeout 600

@@ -1,10 +1,10 @@
 #include "app/ReplyBody.h"
 
+#include "host/JsonText.h"
+
 ReplyBody::ReplyBody(const std::string& json)
 {
-    // Iterative: a deeply nested reply cannot exhaust the stack.
-    doc_.Parse<rapidjson::kParseIterativeFlag>(json.c_str(), json.size());
-    if (doc_.HasParseError()) doc_.SetNull();
+    parseJson(doc_, json); // null when it is no JSON or nested too deep
 }
 
 const rapidjson::Value* ReplyBody::member(const char* name) const

@@ -15,8 +15,10 @@
 #include "engine/Log.h"
 #include "puzzle/Gamelogic.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 int gameData::DownloadMarket = 1;
@@ -45,16 +47,64 @@ int saturatingAdd(int a, int b)
     return static_cast<int>(sum);
 }
 
-// Loaded values that no screen can work with are put back to their
-// defaults, and named together in one log line.
+// A stored text as a log line shows it: bytes outside printable ASCII
+// (a flipped bit, a blob) as \xNN, and cut short when long.
+std::string printable(const std::string& text)
+{
+    constexpr size_t kShown = 40;
+    std::string out;
+    for (size_t i = 0; i < text.size() && i < kShown; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    if (text.size() > kShown) out += "...";
+    return out;
+}
+
+// Reads the stored values and puts back to their defaults those that no
+// screen can work with: values that do not read as a number, and values
+// out of range. Each kind is named together in one log line.
 class LoadCheck {
 public:
+    explicit LoadCheck(const eng::KeyValueStore& store) : store_(store) {}
     ~LoadCheck()
     {
+        if (!unreadable_.empty())
+            ENG_LOGW("gameData", "stored values that are not numbers, read as their defaults:%s",
+                     unreadable_.c_str());
         if (!replaced_.empty())
             ENG_LOGW("gameData", "stored values out of range, replaced by their defaults:%s",
                      replaced_.c_str());
     }
+    int integer(const char* key, int fallback)
+    {
+        if (auto v = store_.readInteger(key)) return *v;
+        noteUnreadable(key);
+        return fallback;
+    }
+    double number(const char* key, double fallback)
+    {
+        if (auto v = store_.readDouble(key)) return *v;
+        noteUnreadable(key);
+        return fallback;
+    }
+    float ratio(const char* key, float fallback)
+    {
+        return static_cast<float>(number(key, fallback));
+    }
+    bool flag(const char* key, bool fallback)
+    {
+        if (auto v = store_.readBool(key)) return *v;
+        noteUnreadable(key);
+        return fallback;
+    }
+
     void range(int& value, const char* key, int lo, int hi, int fallback)
     {
         if (value >= lo && value <= hi) return;
@@ -85,12 +135,52 @@ public:
     }
 
 private:
+    void noteUnreadable(const char* key)
+    {
+        // Absent is the normal first run; present and unreadable is damage.
+        if (!store_.hasKey(key)) return;
+        unreadable_ +=
+            std::string(" ") + key + "=\"" + printable(store_.getStringForKey(key)) + "\"";
+    }
     void note(const char* key, const std::string& value)
     {
         replaced_ += std::string(" ") + key + "=" + value;
     }
+    const eng::KeyValueStore& store_;
+    std::string unreadable_;
     std::string replaced_;
 };
+
+void checkLoadedValues(gameData& d, LoadCheck& check)
+{
+    // A level outside the table would block all progress; a negative
+    // balance could never be spent from. Counts and clocks kept as doubles
+    // never run backwards past 0.
+    check.range(d.level, "level", 0, Gamelogic::kLevelCount - 1, 0);
+    check.atLeastZero(d.lives, "lives", gameData::bAdSupported ? 100 : 25);
+    check.atLeastZero(d.coins, "coins", gameData::bAdSupported ? 50 : 25);
+    check.atLeastZero(d.drops, "drops", 5);
+    check.atLeastZero(d.duration, "duration", 0);
+    check.atLeastZero(d.referralBonus, "referralbonus", 0);
+    check.atLeastZero(d.games, "games", 0);
+    check.atLeastZero(d.totalScore, "totalscore", 0);
+    check.atLeastZero(d.bonusTime, "bonustime", 0);
+    check.finite(d.score, "score", 0);
+    check.finite(d.wheelShow, "wheelshow", 0);
+    check.finite(d.rateGameTime, "rategametime", 0);
+    check.unitRange(d.musicVol, "musicvol", 0.5f);
+    check.unitRange(d.effectVol, "effectvol", 0.5f);
+}
+
+// The unlocked level the per-level records prove: every level with a
+// stored ratio was won, and a won level unlocks the next.
+int levelProvenByRecords()
+{
+    int proven = 0;
+    for (int i = 0; i < Gamelogic::kLevelCount; ++i)
+        if (gameData::levelRatio(i) > 0) proven = std::min(i + 1, Gamelogic::kLevelCount - 1);
+    return proven;
+}
 
 } // namespace
 
@@ -122,72 +212,59 @@ void gameData::destroyInstance()
 
 void gameData::load()
 {
-    const auto& s = store();
-    drops = s.getIntegerForKey("drops", 5);
-    currentLevel = 0;
-    level = s.getIntegerForKey("level", 0);
-    lives = s.getIntegerForKey("lives", bAdSupported ? 100 : 25);
-    coins = s.getIntegerForKey("coins", bAdSupported ? 50 : 25);
-    movesLeft = 0;
-    timeLeft = 0;
-    games = s.getDoubleForKey("games", 0);
-    score = s.getDoubleForKey("score", 0);
-    totalScore = s.getDoubleForKey("totalscore", 0);
-    levelScrollOffset = -1.0f;
-    bonusTime = s.getDoubleForKey("bonustime", 0);
-    wheelShow = s.getDoubleForKey("wheelshow", 0);
-    rateGameTime = s.getDoubleForKey("rategametime", 0);
-    duration = s.getIntegerForKey("duration", 0);
-    bonusNoti = s.getIntegerForKey("bonusnoti", 1);
-    pid = s.getStringForKey("pid", "");
-    uid = s.getStringForKey("uid", "");
-    pwd = s.getStringForKey("pwd", "");
-    pname = s.getStringForKey("pname", "");
-    devid = s.getStringForKey("devid", "");
-    name = s.getStringForKey("name", "");
-    city = s.getStringForKey("city", "");
-    country = s.getStringForKey("country", "");
-    soundEffect = s.getBoolForKey("soundeffect", true);
-    music = s.getBoolForKey("music", true);
-    sound = s.getBoolForKey("sound", true);
-    speakSound = s.getBoolForKey("speaksound", true);
-    musicVol = s.getFloatForKey("musicvol", 0.5f);
-    effectVol = s.getFloatForKey("effectvol", 0.5f);
-    referralKey = s.getStringForKey("referralkey", "");
-    referralUid = s.getStringForKey("referraluid", "");
-    referralBonus = s.getIntegerForKey("referralbonus", 0);
-    referralCount = 0;
-    bonusType = s.getIntegerForKey("bonustype", 1);
-    perReferralBonus = s.getIntegerForKey("perReferralBonus", 5);
-    checkLoadedValues();
+    {
+        LoadCheck read(store());
+        drops = read.integer("drops", 5);
+        currentLevel = 0;
+        level = read.integer("level", 0);
+        lives = read.integer("lives", bAdSupported ? 100 : 25);
+        coins = read.integer("coins", bAdSupported ? 50 : 25);
+        movesLeft = 0;
+        timeLeft = 0;
+        games = read.number("games", 0);
+        score = read.number("score", 0);
+        totalScore = read.number("totalscore", 0);
+        levelScrollOffset = -1.0f;
+        bonusTime = read.number("bonustime", 0);
+        wheelShow = read.number("wheelshow", 0);
+        rateGameTime = read.number("rategametime", 0);
+        duration = read.integer("duration", 0);
+        bonusNoti = read.integer("bonusnoti", 1);
+        const auto& s = store();
+        pid = s.getStringForKey("pid", "");
+        uid = s.getStringForKey("uid", "");
+        pwd = s.getStringForKey("pwd", "");
+        pname = s.getStringForKey("pname", "");
+        devid = s.getStringForKey("devid", "");
+        name = s.getStringForKey("name", "");
+        city = s.getStringForKey("city", "");
+        country = s.getStringForKey("country", "");
+        soundEffect = read.flag("soundeffect", true);
+        music = read.flag("music", true);
+        sound = read.flag("sound", true);
+        speakSound = read.flag("speaksound", true);
+        musicVol = read.ratio("musicvol", 0.5f);
+        effectVol = read.ratio("effectvol", 0.5f);
+        referralKey = s.getStringForKey("referralkey", "");
+        referralUid = s.getStringForKey("referraluid", "");
+        referralBonus = read.integer("referralbonus", 0);
+        referralCount = 0;
+        bonusType = read.integer("bonustype", 1);
+        perReferralBonus = read.integer("perReferralBonus", 5);
+        checkLoadedValues(*this, read);
+    }
+    // Whatever became of "level", the levels won stay open.
+    if (const int proven = levelProvenByRecords(); level < proven) {
+        ENG_LOGW("gameData", "stored level %d is below the %d levels won; unlocked level %d", level,
+                 proven, proven);
+        level = proven;
+    }
 
     gameSound::bMusic = music;
     gameSound::bSound = sound;
     gameSound::bEffect = soundEffect;
     gameSound::musicVolume(musicVol);
     gameSound::effectVolume(effectVol);
-}
-
-void gameData::checkLoadedValues()
-{
-    // A level outside the table would block all progress; a negative
-    // balance could never be spent from. Counts and clocks kept as doubles
-    // never run backwards past 0.
-    LoadCheck check;
-    check.range(level, "level", 0, Gamelogic::kLevelCount - 1, 0);
-    check.atLeastZero(lives, "lives", bAdSupported ? 100 : 25);
-    check.atLeastZero(coins, "coins", bAdSupported ? 50 : 25);
-    check.atLeastZero(drops, "drops", 5);
-    check.atLeastZero(duration, "duration", 0);
-    check.atLeastZero(referralBonus, "referralbonus", 0);
-    check.atLeastZero(games, "games", 0);
-    check.atLeastZero(totalScore, "totalscore", 0);
-    check.atLeastZero(bonusTime, "bonustime", 0);
-    check.finite(score, "score", 0);
-    check.finite(wheelShow, "wheelshow", 0);
-    check.finite(rateGameTime, "rategametime", 0);
-    check.unitRange(musicVol, "musicvol", 0.5f);
-    check.unitRange(effectVol, "effectvol", 0.5f);
 }
 
 void gameData::save()

@@ -30,9 +30,11 @@ public:
     // new world (tests, tools); the game itself keeps one record per run.
     static void destroyInstance();
 
-    // Reads every field; values no screen could work with (a level
-    // outside the table, a negative balance, a volume outside 0..1) fall
-    // back to their defaults with one log line.
+    // Reads every field; values no screen could work with (a stored
+    // value that is not a number, a level outside the table, a negative
+    // balance, a volume outside 0..1) fall back to their defaults, named in
+    // the log. The unlocked level is never below what the per-level
+    // records prove: a level with a ratio was won and opened the next.
     void load();
     void save();
     // The best ratio stored under "level%d" for a level index; 0 when none,
@@ -100,7 +102,4 @@ public:
     static const char* const gameName;  // game code sent to the server
 
     gameData() = default;
-
-private:
-    void checkLoadedValues();
 };

@@ -31,7 +31,7 @@ void BM_ServerLoadMix(benchmark::State& state)
     serverload::ServerChild server((bin / "orblix-server").string(),
                                    {"--listen", "127.0.0.1:0", "--db",
                                     "sqlite:" + folder + "/server.sqlite", "--credential-file",
-                                    folder + "/credential"},
+                                    folder + "/credential", "--signups-per-address", "100000000"},
                                    folder, folder + "/server.log");
     if (!server.start()) {
         state.SkipWithError("orblix-server did not start");

@@ -35,6 +35,7 @@ struct HostState {
     jmethodID configure = nullptr;
     jmethodID deliver = nullptr;
     jmethodID exitRequested = nullptr;
+    jmethodID awaitStarted = nullptr;
 };
 
 HostState& state()
@@ -72,6 +73,23 @@ jclass globalClass(JNIEnv* e, const char* path)
     auto global = static_cast<jclass>(e->NewGlobalRef(local));
     e->DeleteLocalRef(local);
     return global;
+}
+
+// A process that ends within moments of its start (a short test, a quick
+// screenshot) waits, at most this long, for the host's start-up work on its
+// own thread to finish: ended in its middle, it would leave files of the
+// Java runtime open (a directory listing), which the sanitizer builds'
+// leak check at exit reports as a leak.
+constexpr jlong kAwaitStartAtExitMs = 3000;
+
+void awaitStartAtExit()
+{
+    HostState& s = state();
+    if (!s.vm || !s.runtime || !s.awaitStarted) return;
+    JNIEnv* e = env();
+    if (!e) return;
+    e->CallStaticBooleanMethod(s.runtime, s.awaitStarted, kAwaitStartAtExitMs);
+    if (e->ExceptionCheck()) e->ExceptionClear();
 }
 
 // The game's call-backs, by the names and signatures the host declares.
@@ -184,6 +202,9 @@ bool startOnce(const DesktopHost::Options& options, std::string& error)
     } else {
         e->ExceptionClear();
     }
+    s.awaitStarted = e->GetStaticMethodID(s.runtime, "awaitStarted", "(J)Z");
+    if (!s.awaitStarted) e->ExceptionClear();
+    std::atexit(awaitStartAtExit);
     eng::HostVM::setJavaVM(s.vm);
     return true;
 }

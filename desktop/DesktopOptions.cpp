@@ -47,8 +47,13 @@ const char* desktopUsage()
                    "                         99th percentile, maximum\n"
                    "  --no-host              run without the desktop host: no server requests,\n"
                    "                         speech, store, videos or sharing\n"
+                   "  --replay TRACE         play back a game traced by orblix-sim play --trace,\n"
+                   "                         at the game's pace (a store in memory, no host)\n"
                    "\n"
-                   "Keys: Escape is the phone's back key. Without a display, run it with\n"
+                   "Keys: Escape is the phone's back key; F11 or Alt+Enter switch full screen;\n"
+                   "the arrows move the board cursor, Space or Enter picks a bubble up and an\n"
+                   "arrow swaps it; Tab and Shift+Tab move between buttons, Enter presses one.\n"
+                   "A game controller works as the keys do. Without a display, run it with\n"
                    "SDL_VIDEODRIVER=offscreen (or dummy) or under xvfb-run.\n");
     }();
     return text.c_str();
@@ -118,6 +123,13 @@ std::optional<DesktopOptions> parseDesktopOptions(int argc, const char* const* a
                 return std::nullopt;
             }
             o.seed = s;
+        } else if (flag == "--replay") {
+            if (!value(v)) return std::nullopt;
+            if (v.empty()) {
+                error = "--replay needs a trace file";
+                return std::nullopt;
+            }
+            o.replay = v;
         } else if (flag == "--screenshot") {
             if (!value(v)) return std::nullopt;
             if (v.empty()) {
@@ -149,6 +161,11 @@ std::optional<DesktopOptions> parseDesktopOptions(int argc, const char* const* a
     }
     if (o.level && !o.screen.empty()) {
         error = "--level and --screen each choose the first screen: give one of them";
+        return std::nullopt;
+    }
+    if (!o.replay.empty() && (o.level || !o.screen.empty() || o.seed)) {
+        error = "--replay plays the trace's own level from its own seed: give it without "
+                "--level, --screen or --seed";
         return std::nullopt;
     }
     return o;

@@ -18,6 +18,7 @@ struct DesktopOptions {
     double after = 0;             // seconds of game time before the screenshot
     bool frameStats = false;
     bool noHost = false; // run without the desktop host (no Java machine)
+    std::string replay;  // a simulator's trace to play back, "" for none
 };
 
 // Reads argv; on a mistake (an unknown, stray or repeated flag, a number

@@ -10,6 +10,8 @@
 #include "desktop/DesktopHost.h"
 #include "desktop/DesktopOptions.h"
 #include "desktop/LeakReports.h"
+#include "desktop/TraceReplay.h"
+#include "desktop/WindowState.h"
 #include "engine/Director.h"
 #include "engine/KeyValueStore.h"
 #include "engine/Log.h"
@@ -23,13 +25,17 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
-// The window as the application's view.
+// The window as the application's view, opened where the player left it.
 class DesktopView : public AppView {
 public:
-    explicit DesktopView(eng::SdlWindow& window) : window_(window) {}
+    DesktopView(eng::SdlWindow& window, const std::optional<eng::WindowPlacement>& placement)
+        : window_(window), placement_(placement)
+    {
+    }
     void setContextAttributes(const ContextAttributes& a) override
     {
         window_.setContextAttributes(a.red, a.green, a.blue, a.alpha, a.depth, a.stencil);
@@ -37,11 +43,12 @@ public:
     bool hasView() const override { return window_.hasWindow(); }
     void createView(const std::string& title, eng::Size frame) override
     {
-        window_.create(title, frame);
+        window_.create(title, frame, true, placement_ ? &*placement_ : nullptr);
     }
 
 private:
     eng::SdlWindow& window_;
+    std::optional<eng::WindowPlacement> placement_;
 };
 
 void printFrameStats(const eng::SdlRunLoop& loop)
@@ -72,18 +79,32 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "orblix: no video system: %s\n", SDL_GetError());
         return 1;
     }
+    // A replay is played offline on a store of its own (in memory unless --data-dir names one).
+    std::optional<desktop::Trace> trace;
+    if (!options->replay.empty()) {
+        std::string error;
+        trace = desktop::readTrace(options->replay, error);
+        if (!trace) {
+            std::fprintf(stderr, "orblix: %s\n", error.c_str());
+            return 2;
+        }
+    }
     eng::WorldOptions worldOptions;
-    worldOptions.dataDir = options->dataDir.empty() ? eng::defaultDataDir() : options->dataDir;
+    worldOptions.dataDir =
+        options->dataDir.empty() && !trace ? eng::defaultDataDir() : options->dataDir;
     worldOptions.seed = options->seed.value_or(0);
     eng::World world(worldOptions);
     // A seed of 0 is a seed too (the world's option reserves 0 for the system source).
     if (options->seed) world.setRandomSource(eng::makeSeededRandom(*options->seed));
     world.setAudioBackend(std::make_unique<eng::SdlAudio>());
     // Before the launch: the launch asks the host for its files folder.
-    if (!options->noHost) desktop::startDesktopHost(worldOptions.dataDir);
+    if (!options->noHost && !trace) desktop::startDesktopHost(worldOptions.dataDir);
     desktop::HostDelivery hostDelivery(world);
 
-    DesktopView view(window);
+    // A screenshot is the same on every machine: it neither uses nor keeps the window's place.
+    const std::string windowFile =
+        options->screenshot.empty() ? desktop::windowStateFile() : std::string();
+    DesktopView view(window, desktop::rememberedWindow(windowFile));
     AppDelegate app(worldOptions, &view);
     if (!app.applicationDidFinishLaunching() || !window.hasWindow()) {
         std::fprintf(stderr, "orblix: the window could not be opened: %s\n", SDL_GetError());
@@ -96,6 +117,8 @@ int main(int argc, char** argv)
     saveNotice->watch();
     if (options->level) Orblixlevel::startLevel(*options->level);
     if (!options->screen.empty()) StartScreens::open(options->screen);
+    std::unique_ptr<desktop::TraceReplay> replay;
+    if (trace && !(replay = desktop::startReplay(world, *trace))) return 1;
 
     eng::SdlRunLoop loop(window, world);
     loop.setBackgroundHooks([&app] { app.applicationDidEnterBackground(); },
@@ -112,6 +135,7 @@ int main(int argc, char** argv)
             status = 1;
     } else {
         loop.run();
+        desktop::rememberWindow(windowFile, window.placement());
     }
     if (options->frameStats) printFrameStats(loop);
     return status;

@@ -136,6 +136,21 @@ bool isBlank(char c)
 }
 
 // Part of a line made safe for a log line (files may hold any bytes).
+// A page picture is a file in the font's folder or below it: a name
+// from the font file never reaches outside (an absolute path, a "..").
+bool staysInFolder(std::string_view file)
+{
+    if (!file.empty() && file.front() == '/') return false;
+    size_t start = 0;
+    while (start <= file.size()) {
+        size_t end = file.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = file.size();
+        if (file.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 std::string printable(std::string_view s, size_t max = 20)
 {
     std::string out(s.substr(0, max));
@@ -475,6 +490,8 @@ RefPtr<BMFont> BMFont::parse(const std::string& text, std::string* errorOut)
             std::string file;
             if (!r.nonNegative(kPageId, id, true) || !r.text(kPageFile, file, true))
                 return fail(error);
+            if (!staysInFolder(file))
+                return fail("page file '" + printable(file) + "' is outside the font's folder");
             if (!commonHasPages) {
                 // An old header without a page count: pages are counted as they come.
                 if (id >= kMaxPages) return fail("page id out of range");
@@ -715,7 +732,7 @@ RefPtr<BMFont> BMFont::load(const std::string& file)
     if (size_t slash = path.find_last_of('/'); slash != std::string::npos)
         dir = path.substr(0, slash + 1);
     for (const std::string& page : font->pages_)
-        font->pagePaths_.push_back(page.empty() || page[0] == '/' ? page : dir + page);
+        font->pagePaths_.push_back(page.empty() ? page : dir + page);
     entries[path] = {font, mtime, size, serial};
     return answer(font);
 }

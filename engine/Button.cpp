@@ -1,6 +1,8 @@
 #include "engine/Button.h"
 
 #include "engine/EventDispatcher.h"
+#include "engine/FocusFrame.h"
+#include "engine/KeyFocus.h"
 #include "engine/TableView.h"
 #include "engine/World.h"
 
@@ -94,9 +96,20 @@ std::string ImageButton::displayedPicture() const
     return s ? s->getFileName() : std::string();
 }
 
+bool ImageButton::isKeyFocused() const
+{
+    if (!keyFocused_) return false;
+    World* world = World::current();
+    return world && world->events().keyFocus().focused() == this;
+}
+
 void ImageButton::draw(Renderer& renderer, const Affine& world, uint8_t opacity)
 {
     if (Sprite* s = currentImage()) s->draw(renderer, world, opacity);
+    if (isKeyFocused()) {
+        const Size cs = getContentSize();
+        drawFocusFrame(renderer, world, Rect(0, 0, cs.width, cs.height));
+    }
 }
 
 // --- ButtonGroup ---

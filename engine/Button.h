@@ -8,7 +8,8 @@
 // The look: the disabled picture when disabled, else the selected picture
 // while pressed or while set selected (a check box that is on), else the
 // normal one. Pressing never changes isSelected(), so a selected button
-// that is pressed and let go outside keeps its look.
+// that is pressed and let go outside keeps its look. The button with the
+// key focus has a frame around it.
 //
 // Inside a table view, a press that turns into a drag is handed to the
 // table (the button lets go without firing and the table scrolls), and a
@@ -52,6 +53,11 @@ public:
     // The press look, set by the group while a touch holds the button.
     void setPressed(bool p) { pressed_ = p; }
     bool isPressed() const { return pressed_; }
+    // Set by the key focus (engine/KeyFocus.h): the button draws a frame
+    // around itself while it holds the focus.
+    void setKeyFocused(bool f) { keyFocused_ = f; }
+    // Whether the focus frame shows: set, and the focus can still reach it.
+    bool isKeyFocused() const;
     // A toggling button flips isSelected() on every activation (check boxes).
     void setToggles(bool t) { toggles_ = t; }
     bool toggles() const { return toggles_; }
@@ -70,6 +76,7 @@ private:
     Callback callback_;
     bool enabled_ = true, selected_ = false;
     bool pressed_ = false, toggles_ = false;
+    bool keyFocused_ = false;
 };
 
 // A group of buttons sharing one touch listener (swallowing).

@@ -1,7 +1,9 @@
 #include "engine/EditBox.h"
 
 #include "engine/EventDispatcher.h"
+#include "engine/FocusFrame.h"
 #include "engine/FontMetrics.h"
+#include "engine/KeyFocus.h"
 #include "engine/TableView.h"
 #include "engine/World.h"
 
@@ -161,6 +163,22 @@ void EditBox::refresh()
 }
 
 // --- focus and typing ---
+
+bool EditBox::isKeyFocused() const
+{
+    if (!keyFocused_) return false;
+    World* world = World::current();
+    return world && world->events().keyFocus().focused() == this;
+}
+
+void EditBox::draw(Renderer& renderer, const Affine& world, uint8_t opacity)
+{
+    Node::draw(renderer, world, opacity);
+    if (isKeyFocused()) {
+        const Size cs = getContentSize();
+        drawFocusFrame(renderer, world, Rect(0, 0, cs.width, cs.height));
+    }
+}
 
 void EditBox::focus()
 {

@@ -81,6 +81,11 @@ public:
     EditBoxDelegate* getDelegate() const { return delegate_; }
     void setEnabled(bool e) { enabled_ = e; }
     bool isEnabled() const { return enabled_; }
+    // Set by the key focus (engine/KeyFocus.h): a frame shows around the
+    // box while it holds the focus.
+    void setKeyFocused(bool f) { keyFocused_ = f; }
+    bool isKeyFocused() const;
+    void draw(Renderer& renderer, const Affine& world, uint8_t opacity) override;
 
     // --- focus and typing ---
     // The box being edited, or nullptr.
@@ -126,6 +131,7 @@ private:
     RefPtr<NineSliceSprite> background_;
     RefPtr<Label> label_;
     RefPtr<TouchListener> listener_;
+    bool keyFocused_ = false;
 };
 
 } // namespace eng

@@ -39,7 +39,23 @@ private:
     Vec2 location_, previous_, start_;
 };
 
-enum class KeyCode { Unknown, Back, Menu, Enter, Escape, Left, Right, Up, Down, Backspace, Space };
+// Tab and BackTab (Shift+Tab) move the key focus between buttons
+// (engine/KeyFocus.h); a game controller's buttons arrive as these keys too.
+enum class KeyCode {
+    Unknown,
+    Back,
+    Menu,
+    Enter,
+    Escape,
+    Left,
+    Right,
+    Up,
+    Down,
+    Backspace,
+    Space,
+    Tab,
+    BackTab
+};
 
 class EventListener : public Ref {
 public:

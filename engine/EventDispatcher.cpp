@@ -1,6 +1,7 @@
 #include "engine/EventDispatcher.h"
 
 #include "engine/Director.h"
+#include "engine/KeyFocus.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
@@ -72,6 +73,10 @@ struct Dispatching {
 };
 
 } // namespace
+
+EventDispatcher::EventDispatcher() : focus_(std::make_unique<KeyFocus>(*this)) {}
+
+EventDispatcher::~EventDispatcher() = default;
 
 void EventDispatcher::addListenerWithSceneGraphPriority(const RefPtr<EventListener>& listener,
                                                         Node* node)
@@ -206,8 +211,21 @@ template <class L> std::vector<RefPtr<L>> EventDispatcher::ordered(bool visibleO
     return out;
 }
 
+std::vector<Node*> EventDispatcher::reachableTouchNodes() const
+{
+    std::vector<Node*> nodes;
+    if (inTransition()) return nodes;
+    for (const RefPtr<TouchListener>& l : ordered<TouchListener>(true)) {
+        if (!mayReceive(l.get(), true)) continue;
+        if (l->boundToNode_) nodes.push_back(l->node_);
+        if (l->blocksScrolls) break;
+    }
+    return nodes;
+}
+
 void EventDispatcher::touchBegan(int id, Vec2 location)
 {
+    focus_->clear(); // the player took up the pointer
     {
         Dispatching scope(dispatching_);
         // A finger that comes down again with the same id starts afresh.
@@ -286,8 +304,9 @@ void EventDispatcher::keyPressed(KeyCode key)
 {
     {
         Dispatching scope(dispatching_);
-        for (const RefPtr<KeyListener>& l : ordered<KeyListener>(false))
-            if (l->onKeyPressed && mayReceive(l.get(), false)) l->onKeyPressed(key);
+        if (!focus_->keyPressed(key))
+            for (const RefPtr<KeyListener>& l : ordered<KeyListener>(false))
+                if (l->onKeyPressed && mayReceive(l.get(), false)) l->onKeyPressed(key);
     }
     compact();
 }
@@ -296,8 +315,9 @@ void EventDispatcher::keyReleased(KeyCode key)
 {
     {
         Dispatching scope(dispatching_);
-        for (const RefPtr<KeyListener>& l : ordered<KeyListener>(false))
-            if (l->onKeyReleased && mayReceive(l.get(), false)) l->onKeyReleased(key);
+        if (!focus_->keyReleased(key))
+            for (const RefPtr<KeyListener>& l : ordered<KeyListener>(false))
+                if (l->onKeyReleased && mayReceive(l.get(), false)) l->onKeyReleased(key);
     }
     compact();
 }

@@ -12,17 +12,29 @@
 // first scroll listener that takes it, unless a modal touch listener
 // (blocksScrolls) comes first. While a scene transition runs, only
 // fixed-priority listeners hear new touches and keys.
+//
+// Keys are first offered to the key focus (engine/KeyFocus.h), which moves
+// between and presses buttons; a key it uses reaches no listener. A touch
+// began lets go of the key focus.
 #pragma once
 
 #include "engine/Event.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace eng {
 
+class KeyFocus;
+
 class EventDispatcher {
 public:
+    EventDispatcher();
+    ~EventDispatcher();
+    EventDispatcher(const EventDispatcher&) = delete;
+    EventDispatcher& operator=(const EventDispatcher&) = delete;
+
     // Bound to `node`: priority follows the node's place in the drawn tree.
     void addListenerWithSceneGraphPriority(const RefPtr<EventListener>& listener, Node* node);
     // Not bound to a node: asked after every scene-graph listener, lower
@@ -42,6 +54,13 @@ public:
     void scrolled(Vec2 location, float amount);
     void keyPressed(KeyCode key);
     void keyReleased(KeyCode key);
+
+    KeyFocus& keyFocus() { return *focus_; }
+    // The nodes of the touch listeners that a touch could reach now, in the
+    // order a touch began asks them, down to the first modal listener
+    // (blocksScrolls, a dialog) included. Fixed-priority listeners have no
+    // node and are left out.
+    std::vector<Node*> reachableTouchNodes() const;
 
     size_t listenerCount() const;
     // Touches begun and not yet ended that some listener claimed.
@@ -63,6 +82,7 @@ private:
     void followTouch(int id, Vec2 location, Phase phase);
     void compact();
 
+    std::unique_ptr<KeyFocus> focus_;
     std::vector<Entry> listeners_;
     std::map<int, Active> activeTouches_;
     unsigned nextOrder_ = 0;

@@ -12,14 +12,17 @@
 #include "engine/KeyValueStore.h"
 
 #include "engine/Log.h"
+#include "engine/StoreSalvage.h"
 #include "engine/World.h"
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -34,6 +37,8 @@ namespace eng {
 namespace {
 
 constexpr const char* kTag = "KeyValueStore";
+constexpr const char* kDamagedLog =
+    "its log of recent saves is damaged: the saves after the damage cannot be read back";
 
 // Type names stored beside each value.
 constexpr const char* kInt = "int";
@@ -55,21 +60,37 @@ constexpr int kCommitWaitMs = 5;
 // shorter than its 100 bytes).
 constexpr char kDatabaseMagic[] = "SQLite format 3";
 constexpr std::streamsize kDatabaseHeaderBytes = 100;
+constexpr int kWriteVersionAt = 18, kReadVersionAt = 19;
 
-enum class Place { Absent, Database, NotADatabase, NotAFile };
+enum class Place { Absent, Empty, Database, NotADatabase, NotAFile };
 
-Place inspect(const std::string& path)
+// What lies at `path`; for a file that is no database, `why` says what is wrong.
+Place inspect(const std::string& path, std::string& why)
 {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? Place::Absent : Place::NotAFile;
     if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) return Place::NotAFile;
     if (!S_ISREG(st.st_mode)) return Place::NotAFile;
-    if (st.st_size < kDatabaseHeaderBytes) return Place::NotADatabase;
-    char head[sizeof kDatabaseMagic] = {};
+    if (st.st_size == 0) return Place::Empty;
+    if (st.st_size < kDatabaseHeaderBytes) {
+        why = "it is shorter than a database header";
+        return Place::NotADatabase;
+    }
+    char head[kDatabaseHeaderBytes] = {};
     std::ifstream in(path, std::ios::binary);
     if (!in.read(head, sizeof head)) return Place::NotAFile; // cannot be read
-    return std::memcmp(head, kDatabaseMagic, sizeof head) == 0 ? Place::Database
-                                                               : Place::NotADatabase;
+    if (std::memcmp(head, kDatabaseMagic, sizeof kDatabaseMagic) != 0) {
+        why = "it is not a database";
+        return Place::NotADatabase;
+    }
+    // The versions a reader and a writer need: 1 or 2. Anything else would
+    // make SQLite refuse the file, or open it read-only and fail every save.
+    for (int at : {kWriteVersionAt, kReadVersionAt})
+        if (head[at] != 1 && head[at] != 2) {
+            why = "its header is damaged";
+            return Place::NotADatabase;
+        }
+    return Place::Database;
 }
 
 // The shortest text that reads back to the same value, bit for bit.
@@ -132,11 +153,12 @@ std::string timeStamp()
     return buf;
 }
 
-// Renames `from` to `to`, adding a counter when `to` is taken.
-void moveAside(const std::string& from, const std::string& to)
+// Renames `from` to `to`, adding a counter when `to` is taken; where it
+// went, "" when there was nothing to move or it could not be moved.
+std::string moveAside(const std::string& from, const std::string& to)
 {
     std::error_code ec;
-    if (!std::filesystem::exists(from, ec)) return;
+    if (!std::filesystem::exists(from, ec)) return "";
     std::string target = to;
     for (int n = 1; std::filesystem::exists(target, ec); ++n)
         target = to + "." + std::to_string(n);
@@ -144,7 +166,26 @@ void moveAside(const std::string& from, const std::string& to)
     if (ec) {
         ENG_LOGE(kTag, "cannot move %s aside: %s", from.c_str(), ec.message().c_str());
         std::filesystem::remove(from, ec);
+        return "";
     }
+    return target;
+}
+
+// A path as the file name of an SQLite URI: bytes other than the safe ones
+// percent-encoded.
+std::string uriPath(const std::string& path)
+{
+    std::string out;
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        }
+    }
+    return out;
 }
 
 bool isCorruption(int code)
@@ -175,46 +216,177 @@ KeyValueStore::KeyValueStore(const std::string& path, Access access, const std::
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
 
     int code = SQLITE_OK;
-    const Place place = inspect(path_);
+    salvage::Rows fromLog;
+    const Place place = inspect(path_, damageWhy_);
     if (place == Place::NotAFile) {
         code = SQLITE_CANTOPEN;
         openProblem_ = path_ + " is not a file that can be read";
-    } else {
+    } else if (place == Place::NotADatabase) {
         // SQLite would take a file shorter than its header for a new, empty
         // database and overwrite it: such a file is damaged like any other.
-        code = place == Place::NotADatabase ? SQLITE_NOTADB : open();
-    }
-    if (code != SQLITE_OK && isCorruption(code)) {
-        // Not a database, or a broken one: keep it for whoever wants to look
-        // and start afresh rather than refuse to run.
-        std::string aside = path_ + ".corrupt-" + timeStamp();
-        ENG_LOGW(kTag, "%s is not a usable store (%s); moved to %s, starting fresh", path_.c_str(),
-                 sqlite3_errstr(code), aside.c_str());
-        close();
-        moveAside(path_, aside);
-        moveAside(path_ + "-wal", aside + "-wal");
-        std::filesystem::remove(path_ + "-shm", ec);
+        code = SQLITE_NOTADB;
+    } else {
+        if (place == Place::Database && salvage::logDropsCommits(path_ + "-wal"))
+            fromLog = keepDamagedLog();
         code = open();
     }
+    if (code != SQLITE_OK && isCorruption(code)) {
+        if (damageWhy_.empty()) damageWhy_ = sqlite3_errstr(code);
+        code = startOverFrom(damageWhy_);
+    } else if (code == SQLITE_OK && damage_) {
+        // The file read back as its last intact commit; the log's later
+        // results are put back on top.
+        beginBatch();
+        for (const auto& [key, row] : fromLog) {
+            salvage::Rows held;
+            if (auto it = values_.find(key); it != values_.end()) held[key] = it->second;
+            if (salvage::mergeResults(held, {{key, row}}) == 0) continue;
+            values_[key] = row;
+            markDirty(key);
+            ++damage_->recovered;
+        }
+        commitBatch();
+    }
     if (code != SQLITE_OK) {
-        if (openProblem_.empty()) openProblem_ = "cannot open " + path_ + ": " + reason(code);
+        if (openProblem_.empty()) {
+            const std::string folder = folderProblem();
+            openProblem_ = "cannot open " + path_ + ": " + (folder.empty() ? reason(code) : folder);
+        }
         ENG_LOGE(kTag, "%s; values are kept in memory only", openProblem_.c_str());
         close();
         values_.clear();
     }
 }
 
+int KeyValueStore::startOverFrom(const std::string& what)
+{
+    // Kept for whoever wants to look; what can be read of it goes into a
+    // fresh store rather than the game refusing to run or starting at zero.
+    std::error_code ec;
+    const std::string aside = path_ + ".corrupt-" + timeStamp();
+    close();
+    const std::string keptAs = moveAside(path_, aside);
+    const std::string logAside = moveAside(path_ + "-wal", keptAs + "-wal");
+    std::filesystem::remove(path_ + "-shm", ec);
+
+    salvage::Rows rows;
+    if (!keptAs.empty()) {
+        rows = salvage::readRows(keptAs, path_ + ".salvage");
+        salvage::mergeResults(rows, salvage::findResults(keptAs));
+        if (!logAside.empty()) salvage::mergeResults(rows, salvage::findResults(logAside));
+    }
+    const int code = open();
+    Damage damage;
+    damage.what = what;
+    damage.keptAs = keptAs.empty() ? aside : keptAs;
+    if (code == SQLITE_OK) {
+        beginBatch();
+        for (const auto& [key, row] : rows) {
+            values_[key] = row;
+            markDirty(key);
+        }
+        commitBatch();
+        damage.recovered = rows.size();
+    }
+    for (const auto& [key, row] : values_)
+        if (key != "level" && salvage::isResultKey(key) && getDoubleForKey(key) > 0)
+            ++damage.levelsWon;
+    ENG_LOGW(kTag, "%s is damaged (%s); moved to %s, %zu values recovered into a fresh store",
+             path_.c_str(), what.c_str(), damage.keptAs.c_str(), damage.recovered);
+    damage_ = damage;
+    return code;
+}
+
+salvage::Rows KeyValueStore::keepDamagedLog()
+{
+    std::error_code ec;
+    const std::string aside = path_ + ".corrupt-" + timeStamp();
+    std::string target = aside;
+    for (int n = 1; std::filesystem::exists(target, ec); ++n)
+        target = aside + "." + std::to_string(n);
+    std::filesystem::copy_file(path_, target, ec);
+    std::filesystem::copy_file(path_ + "-wal", target + "-wal", ec);
+    Damage damage;
+    damage.what = kDamagedLog;
+    damage.keptAs = target;
+    damage.logOnly = true;
+    salvage::Rows results = salvage::findResults(path_ + "-wal");
+    ENG_LOGW(kTag, "%s: %s; the file and its log are copied to %s", path_.c_str(),
+             damage.what.c_str(), target.c_str());
+    damage_ = damage;
+    return results;
+}
+
+std::string KeyValueStore::folderProblem() const
+{
+    // SQLite names the file it was opening when it failed: with the store
+    // there, the cause is the files it makes beside it (-wal and -shm).
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path_, ec)) return "";
+    std::string folder = std::filesystem::path(path_).parent_path().string();
+    if (folder.empty()) folder = ".";
+    // Asked, not tried: a file made here could be taken for another game's log.
+    if (::access(folder.c_str(), W_OK) == 0) return "";
+    return "the folder " + folder + " does not let the store make its log files (" +
+           std::filesystem::path(path_).filename().string() +
+           "-wal and -shm) beside it: " + std::strerror(errno);
+}
+
+std::string KeyValueStore::damageReport() const
+{
+    if (!damage_) return "";
+    const Damage& d = *damage_;
+    std::string text = "The saved game was damaged (" + d.what + ").";
+    // A reader only tells: the game that owns the store salvages it.
+    if (d.keptAs.empty()) return text + " The game will salvage it when it starts.";
+    if (d.logOnly) {
+        text += d.recovered
+                    ? " Recovered from it: " + std::to_string(d.recovered) + " level results."
+                    : " Nothing more could be recovered from it.";
+    } else if (d.recovered == 0) {
+        text += " Nothing could be recovered: the game starts anew.";
+    } else {
+        text += " Recovered: " + std::to_string(d.recovered) + " saved values, " +
+                std::to_string(d.levelsWon) + (d.levelsWon == 1 ? " level" : " levels") + " won.";
+    }
+    return text + " The old file is kept as " + d.keptAs;
+}
+
 void KeyValueStore::openReadOnly(const std::string& whyReadOnly)
 {
     openProblem_ = whyReadOnly;
-    const Place place = inspect(path_);
-    if (place == Place::Absent) return; // nothing saved yet: an empty store
-    int code = place == Place::Database   ? open()
-               : place == Place::NotAFile ? SQLITE_CANTOPEN
-                                          : SQLITE_NOTADB;
+    const Place place = inspect(path_, damageWhy_);
+    std::error_code ec;
+    // Nothing saved yet (an empty file is one a first start never wrote
+    // to): an empty store.
+    if (place == Place::Absent) return;
+    if (place == Place::Empty && !std::filesystem::exists(path_ + "-wal", ec)) return;
+    if (place == Place::Database && salvage::logDropsCommits(path_ + "-wal")) {
+        // Told, and left for the program that owns the store to salvage.
+        Damage damage;
+        damage.what = kDamagedLog;
+        damage.logOnly = true;
+        damage_ = damage;
+        ENG_LOGW(kTag, "%s: %s", path_.c_str(), kDamagedLog);
+    }
+    int code = place == Place::Database || place == Place::Empty ? open()
+               : place == Place::NotAFile                        ? SQLITE_CANTOPEN
+                                                                 : SQLITE_NOTADB;
+    std::string folder;
+    if ((code & 0xff) == SQLITE_CANTOPEN && !(folder = folderProblem()).empty() &&
+        !std::filesystem::exists(path_ + "-wal", ec)) {
+        // No log to read, and none can be made: the file alone is the whole store.
+        close();
+        immutable_ = true;
+        if ((code = open()) == SQLITE_OK) return;
+    }
     if (code == SQLITE_OK) return;
+    if (isCorruption(code) && damageWhy_.empty()) damageWhy_ = sqlite3_errstr(code);
     // Whatever is wrong with the file is left for the program that owns it.
-    const std::string problem = "cannot read " + path_ + ": " + reason(code);
+    const std::string problem = "cannot read " + path_ + ": " +
+                                (!damageWhy_.empty() ? "the store is damaged (" + damageWhy_ + ")"
+                                 : !folder.empty()   ? folder
+                                                     : reason(code));
     ENG_LOGE(kTag, "%s", problem.c_str());
     if (openProblem_.empty()) openProblem_ = problem;
     close();
@@ -251,17 +423,21 @@ KeyValueStore* KeyValueStore::getInstance()
 int KeyValueStore::open()
 {
     const int flags = readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    int code = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
+    int code = immutable_ ? sqlite3_open_v2(("file:" + uriPath(path_) + "?immutable=1").c_str(),
+                                            &db_, flags | SQLITE_OPEN_URI, nullptr)
+                          : sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
     if (code != SQLITE_OK) return code;
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kOpenWaitMs);
+    bool hasTable = false;
+    if ((code = checkSchema(hasTable)) != SQLITE_OK) return code;
     if (!readOnly_) {
         const char* setup[] = {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
                                kCreateTable};
         for (const char* sql : setup)
             if ((code = exec(sql)) != SQLITE_OK) return code;
     }
-    if ((code = checkAndLoad()) != SQLITE_OK) return code;
+    if ((code = checkAndLoad(hasTable || !readOnly_)) != SQLITE_OK) return code;
     sqlite3_busy_timeout(db_, kCommitWaitMs);
     if (readOnly_) return SQLITE_OK;
     code = sqlite3_prepare_v2(db_,
@@ -272,7 +448,43 @@ int KeyValueStore::open()
     return sqlite3_prepare_v2(db_, "DELETE FROM kv WHERE key = ?1", -1, &remove_, nullptr);
 }
 
-int KeyValueStore::checkAndLoad()
+int KeyValueStore::checkSchema(bool& hasTable)
+{
+    sqlite3_stmt* stmt = nullptr;
+    int code = sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type = 'table'", -1,
+                                  &stmt, nullptr);
+    if (code != SQLITE_OK) return code;
+    int tables = 0;
+    while ((code = sqlite3_step(stmt)) == SQLITE_ROW) {
+        ++tables;
+        const unsigned char* name = sqlite3_column_text(stmt, 0);
+        if (name && std::strcmp(reinterpret_cast<const char*>(name), "kv") == 0) hasTable = true;
+    }
+    sqlite3_finalize(stmt);
+    if (code != SQLITE_DONE) return code;
+    if (tables == 0) return SQLITE_OK; // a new store
+    if (!hasTable) {
+        damageWhy_ = "its table of values is missing";
+        return SQLITE_CORRUPT;
+    }
+    code = sqlite3_prepare_v2(db_, "SELECT name FROM pragma_table_info('kv') ORDER BY cid", -1,
+                              &stmt, nullptr);
+    if (code != SQLITE_OK) return code;
+    std::string columns;
+    while ((code = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const unsigned char* name = sqlite3_column_text(stmt, 0);
+        columns += std::string(name ? reinterpret_cast<const char*>(name) : "") + ",";
+    }
+    sqlite3_finalize(stmt);
+    if (code != SQLITE_DONE) return code;
+    if (columns != "key,type,value,") {
+        damageWhy_ = "its table of values has the wrong columns";
+        return SQLITE_CORRUPT;
+    }
+    return SQLITE_OK;
+}
+
+int KeyValueStore::checkAndLoad(bool hasTable)
 {
     // quick_check reads every page, so damage anywhere is found now rather
     // than at some later save; the store is small enough for that.
@@ -288,6 +500,7 @@ int KeyValueStore::checkAndLoad()
     if (!ok) return SQLITE_CORRUPT;
 
     values_.clear();
+    if (!hasTable) return SQLITE_OK; // read-only, and nothing saved yet
     code = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM kv", -1, &stmt, nullptr);
     if (code != SQLITE_OK) return code;
     while ((code = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -338,42 +551,51 @@ bool KeyValueStore::hasKey(const std::string& key) const
     return values_.count(key) != 0;
 }
 
-int KeyValueStore::getIntegerForKey(const std::string& key, int fallback) const
+std::optional<int> KeyValueStore::readInteger(const std::string& key) const
 {
     auto found = find(key);
-    if (!found) return fallback;
+    if (!found) return std::nullopt;
     const auto& [type, text] = *found;
     if (type == kInt || type == kText) {
         if (auto v = parseInteger(text)) return *toInt(static_cast<double>(*v));
     }
     auto v = numberOf(type, text);
-    auto i = v ? toInt(*v) : std::nullopt;
-    return i ? *i : fallback;
+    return v ? toInt(*v) : std::nullopt;
+}
+
+std::optional<double> KeyValueStore::readDouble(const std::string& key) const
+{
+    auto found = find(key);
+    if (!found) return std::nullopt;
+    return numberOf(found->first, found->second);
+}
+
+std::optional<bool> KeyValueStore::readBool(const std::string& key) const
+{
+    auto v = readDouble(key);
+    if (!v || std::isnan(*v)) return std::nullopt;
+    return *v != 0;
+}
+
+int KeyValueStore::getIntegerForKey(const std::string& key, int fallback) const
+{
+    return readInteger(key).value_or(fallback);
 }
 
 double KeyValueStore::getDoubleForKey(const std::string& key, double fallback) const
 {
-    auto found = find(key);
-    if (!found) return fallback;
-    auto v = numberOf(found->first, found->second);
-    return v ? *v : fallback;
+    return readDouble(key).value_or(fallback);
 }
 
 float KeyValueStore::getFloatForKey(const std::string& key, float fallback) const
 {
-    auto found = find(key);
-    if (!found) return fallback;
-    auto v = numberOf(found->first, found->second);
+    auto v = readDouble(key);
     return v ? static_cast<float>(*v) : fallback;
 }
 
 bool KeyValueStore::getBoolForKey(const std::string& key, bool fallback) const
 {
-    auto found = find(key);
-    if (!found) return fallback;
-    auto v = numberOf(found->first, found->second);
-    if (!v || std::isnan(*v)) return fallback;
-    return *v != 0;
+    return readBool(key).value_or(fallback);
 }
 
 std::string KeyValueStore::getStringForKey(const std::string& key,

@@ -10,10 +10,16 @@
 // lock. A process killed at any moment leaves, on the next open, the
 // values of the last completed commit, never a broken store. Reads are
 // served from an in-memory copy loaded at open. A file found damaged at
-// open (not a database, shorter than a database header, failing its
-// integrity check) is renamed to <path>.corrupt-<time>, logged once, and a
-// fresh store started. Something other than a file in its place (a
-// folder, a pipe) is left alone and the store works in memory.
+// open (not a database, shorter than a database header, a damaged header,
+// failing its integrity check, its table of values missing or of the
+// wrong shape) is renamed to <path>.corrupt-<time>, and a fresh store is
+// started with every row that can still be read from it and the highest
+// results ("level", "level<N>") found anywhere in its bytes. A log (-wal)
+// that would silently take back committed saves is copied aside the same
+// way, and the results found in it are kept. Either is logged once and
+// told by damageReport(). An empty file is a store never written: used as
+// new. Something other than a file in its place (a folder, a pipe) is left
+// alone and the store works in memory.
 #pragma once
 
 #include <map>
@@ -55,6 +61,12 @@ public:
     bool getBoolForKey(const std::string& key, bool fallback = false) const;
     std::string getStringForKey(const std::string& key, const std::string& fallback = "") const;
     bool hasKey(const std::string& key) const;
+    // The stored value as a number, or nothing when the key is absent or
+    // its value does not read as one ("abc", "", a damaged byte; NaN has no
+    // integer value). The get*ForKey readers fall back on the same terms.
+    std::optional<int> readInteger(const std::string& key) const;
+    std::optional<double> readDouble(const std::string& key) const;
+    std::optional<bool> readBool(const std::string& key) const;
 
     void setIntegerForKey(const std::string& key, int value);
     void setDoubleForKey(const std::string& key, double value);
@@ -92,13 +104,39 @@ public:
     std::string problem() const;
     // Commits that reached the file so far.
     size_t commits() const { return commits_; }
+    // The store found damaged at open, and what was made of it.
+    struct Damage {
+        std::string what;     // what was wrong with it
+        std::string keptAs;   // where the damaged file (or log) lies now
+        size_t recovered = 0; // values carried into the new store
+        size_t levelsWon = 0; // of them, levels with a result
+        bool logOnly = false; // the file was sound, its log of recent saves not
+    };
+    const std::optional<Damage>& damage() const { return damage_; }
+    // The damage in a few words for the player: what was recovered and
+    // where the old file lies; "" when the store opened sound.
+    std::string damageReport() const;
+    // True when no value is stored.
+    bool empty() const { return values_.empty(); }
 
 private:
     void openReadOnly(const std::string& whyReadOnly);
     int open(); // an SQLite result code
     // An SQLite result code in words, with the system's error where there is one.
     std::string reason(int code) const;
-    int checkAndLoad();
+    // Whether the file holds the store's one table as it should be; a
+    // file without tables is a new store.
+    int checkSchema(bool& hasTable);
+    int checkAndLoad(bool hasTable);
+    // A damaged file is moved aside and what can be read of it carried
+    // into a fresh store; the result of opening that.
+    int startOverFrom(const std::string& what);
+    // A sound file with a log that drops commits: both copied aside, the
+    // results the log holds returned.
+    std::map<std::string, std::pair<std::string, std::string>> keepDamagedLog();
+    // Why a file that exists cannot be opened for writing, when the cause
+    // is its folder; "" otherwise.
+    std::string folderProblem() const;
     void close();
     int exec(const char* sql);
     void reportFailure(const char* what, int code);
@@ -112,8 +150,11 @@ private:
 
     std::string path_;
     bool readOnly_ = false;
+    bool immutable_ = false;  // read as a file no one changes: its folder allows no log files
     std::string openProblem_; // why the file is not in use, "" when it is
     std::string saveProblem_; // why the last commit failed, "" when it went through
+    std::string damageWhy_;   // what open() found wrong with the file's contents
+    std::optional<Damage> damage_;
     size_t commits_ = 0;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;

@@ -35,6 +35,11 @@ public:
     bool isKeyboardEnabled() const { return keyListener_ != nullptr; }
     virtual void onKeyReleased(KeyCode key) { (void)key; }
     virtual void onKeyPressed(KeyCode key) { (void)key; }
+    // A layer that moves something of its own with the arrow keys (a board
+    // cursor): while a touch could reach it, the arrows are its, not the
+    // key focus's (engine/KeyFocus.h).
+    void setOwnsArrowKeys(bool owns) { ownsArrowKeys_ = owns; }
+    bool ownsArrowKeys() const { return ownsArrowKeys_; }
 
     void onEnter() override;
     void onExit() override;
@@ -42,6 +47,7 @@ public:
 private:
     RefPtr<KeyListener> keyListener_;
     std::vector<RefPtr<TouchListener>> touchListeners_;
+    bool ownsArrowKeys_ = false;
 };
 
 // A scene that moves from one scene to another over a duration. The

@@ -1,6 +1,8 @@
 #include "engine/Slider.h"
 
 #include "engine/EventDispatcher.h"
+#include "engine/FocusFrame.h"
+#include "engine/KeyFocus.h"
 #include "engine/TableView.h"
 #include "engine/World.h"
 
@@ -46,6 +48,22 @@ void Slider::setMaximumValue(float v)
     if (min_ > max_) min_ = max_;
     setValue(value_);
     layout();
+}
+
+bool Slider::isKeyFocused() const
+{
+    if (!keyFocused_) return false;
+    World* world = World::current();
+    return world && world->events().keyFocus().focused() == this;
+}
+
+void Slider::draw(Renderer& renderer, const Affine& world, uint8_t opacity)
+{
+    Node::draw(renderer, world, opacity);
+    if (isKeyFocused()) {
+        const Size cs = getContentSize();
+        drawFocusFrame(renderer, world, Rect(0, 0, cs.width, cs.height));
+    }
 }
 
 void Slider::setValue(float v)

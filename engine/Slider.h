@@ -33,6 +33,11 @@ public:
     void setValueChangedCallback(ValueChanged cb) { onChanged_ = std::move(cb); }
     void setEnabled(bool e) { enabled_ = e; }
     bool isEnabled() const { return enabled_; }
+    // Set by the key focus (engine/KeyFocus.h): a frame shows around the
+    // slider while it holds the focus.
+    void setKeyFocused(bool f) { keyFocused_ = f; }
+    bool isKeyFocused() const;
+    void draw(Renderer& renderer, const Affine& world, uint8_t opacity) override;
 
     Sprite* getTrack() const { return track_.get(); }
     ProgressBar* getProgress() const { return progress_.get(); }
@@ -56,6 +61,7 @@ private:
     float min_ = 0, max_ = 1, value_ = 0;
     bool enabled_ = true;
     bool tracking_ = false;
+    bool keyFocused_ = false;
     ValueChanged onChanged_;
     RefPtr<TouchListener> listener_;
 };

@@ -212,15 +212,14 @@ bool readPngSignature(FileReader& in)
     return std::equal(signature, signature + 8, kSignature);
 }
 
-// The 13 bytes of a header chunk: a size within kMaxImageSide and a valid
+// The 13 bytes of a header chunk: a size within the bounds and a valid
 // depth and colour type.
 bool readPngHeaderFields(const unsigned char* data, uint32_t& w, uint32_t& h, int& colour)
 {
     w = be32(data);
     h = be32(data + 4);
     colour = data[9];
-    if (w == 0 || h == 0 || w > uint32_t(kMaxImageSide) || h > uint32_t(kMaxImageSide))
-        return false;
+    if (!isSaneImageSize(w, h)) return false;
     if (!validDepthForColour(colour, data[8])) return false;
     return data[10] == 0 && data[11] == 0 && data[12] <= 1;
 }
@@ -415,7 +414,7 @@ bool readImageSizeFromFile(const std::string& path, int& width, int& height)
     int w = 0, h = 0;
     const bool ok = (kind == ImageKind::Png && readPngHeader(in, w, h)) ||
                     (kind == ImageKind::Jpeg && readJpegSize(in, w, h));
-    if (!ok || w > kMaxImageSide || h > kMaxImageSide) return false;
+    if (!ok || !isSaneImageSize(w, h)) return false;
     width = w;
     height = h;
     return true;
@@ -429,8 +428,7 @@ bool checkImageFile(const std::string& path)
     const ImageKind kind = kindOf(in);
     int w = 0, h = 0;
     return (kind == ImageKind::Png && checkPngFile(in)) ||
-           (kind == ImageKind::Jpeg && readJpegSize(in, w, h) && w <= kMaxImageSide &&
-            h <= kMaxImageSide);
+           (kind == ImageKind::Jpeg && readJpegSize(in, w, h) && isSaneImageSize(w, h));
 }
 
 TextureCache* TextureCache::getInstance()

@@ -1,8 +1,8 @@
 // Pictures and their cache. A texture knows its file and its pixel size,
 // read from the real file; decoding the pixels is the drawing backend's
 // business. A missing or corrupt file, or one claiming more than
-// kMaxImageSide pixels on a side, gives an empty texture (size 0) and one
-// log line.
+// kMaxImageSide pixels on a side or kMaxImagePixels in all, gives an empty
+// texture (size 0) and one log line.
 #pragma once
 
 #include "engine/Ref.h"
@@ -31,19 +31,28 @@ private:
     Size size_;
 };
 
-// The largest side a picture may declare: beyond it a header is taken for
-// a damaged or hostile one (no picture of the game comes near it).
+// The largest side a picture may declare, and the most pixels: beyond
+// either a header is taken for a damaged or hostile one (no picture of the
+// game comes near them). The pixel bound keeps a decoder from allocating
+// more than 64 MiB for one picture before it finds out the file is short.
 constexpr int kMaxImageSide = 16384;
+constexpr long long kMaxImagePixels = 4096LL * 4096;
+// True for a size within both bounds.
+constexpr bool isSaneImageSize(long long width, long long height)
+{
+    return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
+           width * height <= kMaxImagePixels;
+}
 
 // Reads width and height from a PNG's signature and header chunk (its CRC
 // checked) or a JPEG's first frame header; false for anything else, a
-// broken header and any side beyond kMaxImageSide. The rest of the file is
-// not read.
+// broken header and any size beyond the bounds above. The rest of the
+// file is not read.
 bool readImageSize(const std::string& path, int& width, int& height);
 // Reads the whole file: true for a PNG whose every chunk is sound and in
 // its place (each CRC, the palette, the data, the end) or a JPEG with a
-// frame header, neither beyond kMaxImageSide on a side. What a decoder is
-// given only after this.
+// frame header, neither beyond the bounds above. What a decoder is given
+// only after this.
 bool checkImageFile(const std::string& path);
 
 class TextureCache {

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/NotificationCenter.h"
 #include "engine/World.h"
+#include "host/JsonText.h"
 #include "host/ReplyEnvelope.h"
 #include "host/javaInvoke.h"
 
@@ -113,9 +114,8 @@ void HostCallbacks::ApiCoinUpdate(const std::string& amount, int operation)
 
 void HostCallbacks::ApiScoreRestore(const std::string& backup)
 {
-    rapidjson::Document doc; // iterative: a deeply nested text cannot exhaust the stack
-    doc.Parse<rapidjson::kParseIterativeFlag>(backup.data(), backup.size());
-    const bool isObject = !doc.HasParseError() && doc.IsObject();
+    rapidjson::Document doc;
+    const bool isObject = parseJson(doc, backup) && doc.IsObject();
 
     gameData* data = gameData::getData();
     eng::KeyValueStore::Batch restore(*eng::KeyValueStore::getInstance());

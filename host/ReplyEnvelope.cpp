@@ -1,6 +1,7 @@
 #include "host/ReplyEnvelope.h"
 
 #include "host/JSONX.h"
+#include "host/JsonText.h"
 
 #include <rapidjson/document.h>
 
@@ -24,20 +25,16 @@ std::string makeReplyEnvelope(const std::string& command, const std::string& bod
     return envelope.getJSON();
 }
 
-// Replies come from the network: the iterative parser keeps a deeply nested
-// body from exhausting the stack.
 ServerReply ServerReply::fromEnvelope(const std::string& envelope)
 {
     ServerReply reply;
     rapidjson::Document outer;
-    outer.Parse<rapidjson::kParseIterativeFlag>(envelope.data(), envelope.size());
-    if (outer.HasParseError()) return reply;
+    if (!parseJson(outer, envelope)) return reply;
     reply.command = memberText(outer, "command");
     reply.data = memberText(outer, "data");
 
     rapidjson::Document body;
-    body.Parse<rapidjson::kParseIterativeFlag>(reply.data.data(), reply.data.size());
-    if (!body.HasParseError()) {
+    if (parseJson(body, reply.data)) {
         reply.status = memberText(body, "status");
         reply.error = memberText(body, "error");
     }

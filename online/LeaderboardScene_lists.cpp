@@ -6,6 +6,7 @@
 #include "app/gameData.h"
 #include "engine/TextFormat.h"
 #include "host/JSONX.h"
+#include "host/JsonText.h"
 #include "host/javaInvoke.h"
 #include "online/OnlineText.h"
 #include "online/OnlineWidgets.h"
@@ -253,9 +254,9 @@ void LeaderboardScene::listReply(const ServerReply& reply)
         return;
     }
     rapidjson::Document doc;
-    doc.Parse(reply.data.c_str(), reply.data.size());
+    const bool parsed = parseJson(doc, reply.data);
     std::vector<eng::RefPtr<score>> rows;
-    if (doc.IsObject()) {
+    if (parsed && doc.IsObject()) {
         auto entries = doc.FindMember("list");
         if (entries != doc.MemberEnd() && entries->value.IsArray()) {
             for (const rapidjson::Value& entry : entries->value.GetArray()) {

@@ -13,6 +13,7 @@
 #include "app/gameData.h"
 #include "engine/World.h"
 #include "host/JSONX.h"
+#include "host/JsonText.h"
 #include "host/base64.h"
 #include "host/javaInvoke.h"
 #include "online/OnlineText.h"
@@ -118,12 +119,11 @@ std::string LeaderboardScene::getBackupData()
 bool LeaderboardScene::restoreData(const std::string& text)
 {
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
+    const bool parsed = parseJson(doc, text);
     double total = 0;
     // Without a total to restore, nothing is touched: a broken backup must
     // not wipe the player's progress.
-    if (doc.HasParseError() || !doc.IsObject() || !restoredNumber(doc, "score", total))
-        return false;
+    if (!parsed || !doc.IsObject() || !restoredNumber(doc, "score", total)) return false;
     double games = 0;
     if (!restoredNumber(doc, "gamecount", games)) games = 0;
     std::string sound = "1";

@@ -155,6 +155,7 @@ private:
     eng::Label* statusLabel = nullptr;
     std::string playerId;
     bool profileLoaded = false; // Modify waits for the profile it would overwrite
+    bool profileAsked = false;  // a profile request is out and not yet answered
     bool closed = false;
     eng::RefPtr<eng::TouchListener> modalListener_;
 };

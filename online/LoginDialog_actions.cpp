@@ -42,7 +42,13 @@ void LoginDialog::loginCallback(eng::Ref* sender)
     const auto* button = dynamic_cast<eng::Node*>(sender);
     const int tag = button ? button->getTag() : 0;
     if (tag == kProfile && !profileLoaded) {
-        // Modify would overwrite the account with boxes that were never filled.
+        // Modify would overwrite the account with boxes that were never
+        // filled. A request that failed is asked again.
+        if (!profileAsked) {
+            listen();
+            getProfile(playerId);
+            profileAsked = true;
+        }
         showStatus("Wait until the profile has loaded", eng::Color3B::red());
         return;
     }
@@ -250,6 +256,7 @@ void LoginDialog::loginReply(const ServerReply& reply)
 void LoginDialog::profileReply(const ServerReply& reply)
 {
     stopListening();
+    profileAsked = false;
     if (!reply.succeeded()) {
         showStatus("Error! while retrieving info", eng::Color3B::red());
         return;

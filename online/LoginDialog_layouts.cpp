@@ -108,6 +108,7 @@ void LoginDialog::getEditProfileLayer(const std::string& pid, const std::string&
     mode = kProfile;
     listening = false;
     profileLoaded = false;
+    profileAsked = false;
     beginSmallDialog("Modify Veldo Account info", 310);
     const float W = kSmallWidth, H = kSmallHeight;
     nameBox = addEditControl(W / 2, H / 2 + 75, "Enter Display Name", 0, 20, BoxKind::Words);
@@ -130,4 +131,5 @@ void LoginDialog::getEditProfileLayer(const std::string& pid, const std::string&
         close->setScale(0.7f);
     listen();
     getProfile(pid);
+    profileAsked = true;
 }

@@ -86,7 +86,10 @@ eng::ImageButton* addTabButton(GraphicsBase& base, const std::string& pref, floa
 void setTabCurrent(eng::ImageButton* tab, const std::string& pref, bool current)
 {
     if (!tab) return;
+    // A tab shows the other picture while pressed: the current one lights
+    // button3 under the finger, the others button1.
     tab->setNormalImage(pref + (current ? "button1.png" : "button3.png"));
+    tab->setSelectedImage(pref + (current ? "button3.png" : "button1.png"));
 }
 
 void setVisible(const ItemList& items, bool visible)

@@ -10,6 +10,7 @@
 #include "app/gameData.h"
 #include "engine/World.h"
 #include "host/JSONX.h"
+#include "host/JsonText.h"
 #include "host/ReplyEnvelope.h"
 #include "host/javaInvoke.h"
 #include "online/LoginDialog.h"
@@ -123,9 +124,9 @@ void SupportScene::messagesReply(const ServerReply& reply)
         return;
     }
     rapidjson::Document body;
-    body.Parse<rapidjson::kParseIterativeFlag>(reply.data.data(), reply.data.size());
+    const bool parsed = parseJson(body, reply.data);
     std::vector<eng::RefPtr<supportmessage>> page;
-    if (!body.HasParseError() && body.IsObject()) {
+    if (parsed && body.IsObject()) {
         auto list = body.FindMember("itemlist");
         if (list != body.MemberEnd() && list->value.IsArray()) {
             for (const auto& entry : list->value.GetArray()) {

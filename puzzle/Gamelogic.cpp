@@ -21,6 +21,29 @@ const int Gamelogic::frozenRules[8][6] = {
     {0, 0, 1, 1, 0, 0}, {1, 1, 0, 0, 1, 1}, {1, 0, 0, 0, 1, 1}, {0, 1, 2, 0, 1, 0},
 };
 
+namespace {
+struct Trial {
+    int level = -1;
+    const int* words = nullptr;
+};
+thread_local Trial trial;
+} // namespace
+
+const int* Gamelogic::record(int level)
+{
+    return level == trial.level ? trial.words : Rules[level];
+}
+
+Gamelogic::TrialRecord::TrialRecord(int level, const int* words)
+{
+    trial = {level, words};
+}
+
+Gamelogic::TrialRecord::~TrialRecord()
+{
+    trial = {};
+}
+
 bool Gamelogic::isMoveLimited(int gameType)
 {
     return gameType == MOVES || gameType == COLLECT1 || gameType == Pearl1 || gameType == bDown1;

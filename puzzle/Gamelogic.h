@@ -50,6 +50,20 @@ public:
     // Ice patterns: ice layers (0 to 2) on the cell of that column.
     static const int frozenRules[8][6];
 
+    // The record the game plays for `level` (a valid index): the table's,
+    // unless a trial record stands for it on this thread.
+    static const int* record(int level);
+    // While it lives, the game on this thread plays `words` (28 of them,
+    // not copied) as the record of `level`: the level tuner tries records
+    // this way, each game thread its own. One trial at a time per thread.
+    class TrialRecord {
+    public:
+        TrialRecord(int level, const int* words);
+        ~TrialRecord();
+        TrialRecord(const TrialRecord&) = delete;
+        TrialRecord& operator=(const TrialRecord&) = delete;
+    };
+
     static bool isValidLevel(int level) { return level >= 0 && level < kLevelCount; }
     // Types 1, 3, 6 and 8 count moves; 2, 4, 7 and 9 count seconds.
     static bool isMoveLimited(int gameType);

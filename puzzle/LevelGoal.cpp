@@ -149,7 +149,8 @@ eng::RefPtr<LevelTarget> buildLevelTarget(int level, LevelPictureLists& lists)
         ENG_LOGW("Gamelogic", "no level %d in the level table", level);
         return nullptr;
     }
-    return buildLevelTarget(std::span<const int, Gamelogic::kRecordWords>(Gamelogic::Rules[level]),
+    return buildLevelTarget(std::span<const int, Gamelogic::kRecordWords>(Gamelogic::record(level),
+                                                                          Gamelogic::kRecordWords),
                             level, lists);
 }
 

@@ -20,8 +20,8 @@ eng::RefPtr<LevelTarget> Orblixgamescene::getLevelTarget(int level)
     perlList = std::move(lists.perlList);
     specialballList2 = std::move(lists.specialballList2);
     gameData* data = gameData::getData();
-    data->movesLeft = Gamelogic::Rules[level][5];
-    data->timeLeft = Gamelogic::Rules[level][5];
+    data->movesLeft = Gamelogic::record(level)[5];
+    data->timeLeft = Gamelogic::record(level)[5];
     return goal;
 }
 
@@ -71,7 +71,7 @@ bool Orblixgamescene::init()
     if (!Gamelogic::isValidLevel(levelIndex)) levelIndex = 0;
     levelGoal = getLevelTarget(levelIndex);
     dropCount = 2;
-    const int* rec = Gamelogic::Rules[levelIndex];
+    const int* rec = Gamelogic::record(levelIndex);
     data->movesLeft = data->timeLeft = rec[5];
     targetScore = levelGoal->targetScore;
     gameType = rec[0];
@@ -123,6 +123,7 @@ bool Orblixgamescene::init()
     touchListener_->onTouchMoved = [this](eng::Touch* t) { onTouchMoved(t); };
     touchListener_->onTouchEnded = [this](eng::Touch* t) { onTouchEnded(t); };
     addTouchListener(touchListener_);
+    setUpKeyboardPlay();
     return true;
 }
 

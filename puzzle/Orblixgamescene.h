@@ -8,6 +8,7 @@
 //   Orblixgamescene_matching.cpp  line resolution, specials firing, bursts, cascade check
 //   Orblixgamescene_score.cpp     points, limits, countdown, level end, bonus moves
 //   Orblixgamescene_display.cpp   score board, target bar, effects, result dialog
+//   Orblixgamescene_keys.cpp      keyboard and controller play: the board cursor
 //   Orblixgamescene_specials.cpp, _hints.cpp, ...: special bubbles, boosters, hints
 //
 // Coordinates: the board layer's origin is the board's top-left corner; a
@@ -22,6 +23,7 @@
 #include "engine/ProgressBar.h"
 #include "engine/Sprite.h"
 #include "puzzle/Board.h"
+#include "puzzle/BoardCursor.h"
 #include "puzzle/BoardLayout.h"
 #include "puzzle/Gamelogic.h"
 #include "puzzle/OrblixgamesceneRecords.h"
@@ -276,6 +278,25 @@ public:
     int dialogZOrder(int base) const;
     // ---- end of display additions ----
 
+    // ---- keyboard and controller play (keys file) ----
+    // The arrows move the board cursor over the cells; Enter or Space picks
+    // its bubble up as a finger put on it does, and an arrow then swaps it
+    // with that neighbour as a drag there does (same rules, same sounds);
+    // Enter or Space again puts it down. The cursor shows from the first
+    // board key on; a touch hides it until the next.
+    void onKeyPressed(eng::KeyCode key) override;
+    // Whether the cursor shows now: keys in use, no button holding the key
+    // focus, no dialog over the screen.
+    bool boardCursorShown() const;
+    // The cursor's bubble is picked up (the next arrow swaps it).
+    bool isKeyPicked() const;
+    int cursorRow = 3, cursorCol = 2;
+    eng::RefPtr<BoardCursor> boardCursor;
+    bool cursorActive = false; // a board key was used since the last touch
+    bool keyPicked = false;
+    bool keyTouch = false; // the touch handlers are running for a key
+    // ---- end of keyboard play ----
+
     // ---- helpers shared by the files of this class ----
     // Timer keys.
     static constexpr const char* kCascadeCheckKey = "CheckbreakCon";
@@ -322,6 +343,10 @@ private:
     void countTowardsTargets(int colour);
     void finishBurst();
     void fillResultValues(bool won, int values[5]) const;
+    void setUpKeyboardPlay();
+    void placeBoardCursor();
+    // Runs a touch handler for the keys at the drawn centre of a cell.
+    eng::Touch keyTouchAt(int row, int col) const;
 
     std::vector<eng::RefPtr<eng::Sprite>> spritePool_; // pictures of burst balls, for reuse
     eng::RefPtr<eng::TouchListener> touchListener_;

@@ -117,7 +117,7 @@ void Orblixgamescene::initBoard()
 
 void Orblixgamescene::buildTiles(const BoardLayout* preset)
 {
-    const int* rec = Gamelogic::Rules[levelIndex];
+    const int* rec = Gamelogic::record(levelIndex);
     for (int r = 0; r < kBoardRows; ++r) {
         // The hole pattern of this row: the last of the three pairs that names it.
         int pattern = -1;

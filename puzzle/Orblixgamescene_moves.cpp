@@ -48,6 +48,7 @@ bool Orblixgamescene::cellAt(int x, int y, int& row, int& col) const
 
 bool Orblixgamescene::onTouchBegan(eng::Touch* touch)
 {
+    if (!keyTouch) cursorActive = false; // a finger or the mouse: the board cursor hides
     if (endPhase != 0 || isGameOver() || busy || optionsAnimating || turnInProgress) return true;
 
     stopHint();

@@ -242,7 +242,7 @@ void Orblixgamescene::resumeAfterInApp()
 {
     gameStatus = 0;
     falling = optionsAnimating = turnInProgress = swapStarted = draggingShovel = false;
-    gameType = Gamelogic::Rules[levelIndex][0];
+    gameType = Gamelogic::record(levelIndex)[0];
     if (isSecondLimited()) startCountdown();
     scheduleCascadeCheck(0.5f);
 }

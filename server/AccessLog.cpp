@@ -1,5 +1,8 @@
 #include "server/AccessLog.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -21,12 +24,25 @@ std::string utcNow()
     return out;
 }
 
+std::mutex logMutex;
+std::FILE* logFile = nullptr; // nullptr: standard error
+std::string logPath;
+
+std::FILE* openAppend(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0640);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "a");
+    if (!file) ::close(fd);
+    return file;
+}
+
 void writeLine(const std::string& line)
 {
-    static std::mutex mutex;
-    std::lock_guard lock(mutex);
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
+    std::lock_guard lock(logMutex);
+    std::FILE* out = logFile ? logFile : stderr;
+    std::fputs(line.c_str(), out);
+    std::fflush(out);
 }
 
 } // namespace
@@ -53,6 +69,32 @@ void logAccess(const std::string& method, const std::string& path, int status, d
     char tail[64];
     std::snprintf(tail, sizeof tail, " %d %.1f ms\n", status, millis);
     writeLine(utcNow() + " " + printable(method, 16) + " " + printable(path, 200) + tail);
+}
+
+bool openLogFile(const std::string& path, std::string& error)
+{
+    std::FILE* file = openAppend(path);
+    if (!file) {
+        error = "cannot open the log file " + path;
+        return false;
+    }
+    std::lock_guard lock(logMutex);
+    if (logFile) std::fclose(logFile);
+    logFile = file;
+    logPath = path;
+    return true;
+}
+
+void reopenLogFile()
+{
+    std::lock_guard lock(logMutex);
+    if (logPath.empty()) return;
+    // Should the new file not open, the old one is kept rather than
+    // losing lines.
+    if (std::FILE* file = openAppend(logPath)) {
+        std::fclose(logFile);
+        logFile = file;
+    }
 }
 
 void logServer(const std::string& text)

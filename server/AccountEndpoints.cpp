@@ -53,6 +53,35 @@ Reply refused(std::int64_t seconds)
                           429);
 }
 
+// Sign-ups and password resets an address may ask for within an hour, and
+// resets mailed to one address within an hour.
+constexpr std::int64_t kHour = 60 * 60;
+constexpr int kResetsPerAddress = 10;
+constexpr int kResetsPerEmail = 3;
+
+Reply tooMany(const char* what, std::int64_t seconds)
+{
+    const std::int64_t minutes = (seconds + 59) / 60;
+    return Reply::failure(std::string("Too many ") + what + " from your address: try again in " +
+                              std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes"),
+                          429);
+}
+
+// Counts one more `kind` request from the caller's address; a refusal when
+// it has made `allowed` within the hour.
+Reply throttled(Call& call, const char* kind, const char* what, int allowed)
+{
+    Service& service = call.service;
+    const std::string who = std::string(kind) + ":" + call.info.clientAddress;
+    return service.transact(true, {}, [&](SqlSession& db) {
+        if (const std::int64_t wait = eventsRefusedFor(db, who, allowed, kHour, service.now());
+            wait > 0)
+            return tooMany(what, wait);
+        recordEvent(db, who, kHour, service.now());
+        return Reply::success();
+    });
+}
+
 struct StoredLogin {
     bool found = false;
     std::string pid, hash, tempHash;
@@ -65,16 +94,17 @@ Reply handleLogin(Call& call)
 {
     const std::string uid = call.body.base64Text("uid", rules::kUserName);
     const std::string pass = call.body.base64Text("pass", rules::kPassword);
-    const std::string userKey = accountKey(uid);
-    const std::string addrKey = addressKey(call.info.clientAddress);
+    const std::string& address = call.info.clientAddress;
     Service& service = call.service;
+    const auto refusedFor = [&](SqlSession& db) {
+        return std::max(accountRefusedFor(db, uid, address, service.now()),
+                        addressRefusedFor(db, address, service.now()));
+    };
 
     // 1. Refused or not, and what is stored, without holding a write lock.
     StoredLogin stored;
     Reply early = service.transact(false, {}, [&](SqlSession& db) {
-        const std::int64_t wait = std::max(loginRefusedFor(db, userKey, service.now()),
-                                           loginRefusedFor(db, addrKey, service.now()));
-        if (wait > 0) return refused(wait);
+        if (const std::int64_t wait = refusedFor(db); wait > 0) return refused(wait);
         const SqlRows rows = db.run(
             "SELECT pid, pass_hash, temp_hash, temp_expires FROM accounts WHERE uid = ?", {uid});
         if (!rows.empty()) {
@@ -96,12 +126,9 @@ Reply handleLogin(Call& call)
 
     // 3. Count the outcome; failures that came in meanwhile still refuse.
     return service.transact(true, {}, [&](SqlSession& db) {
-        const std::int64_t wait = std::max(loginRefusedFor(db, userKey, service.now()),
-                                           loginRefusedFor(db, addrKey, service.now()));
-        if (wait > 0) return refused(wait);
+        if (const std::int64_t wait = refusedFor(db); wait > 0) return refused(wait);
         if (!matches && !temporaryMatches) {
-            recordLoginFailure(db, userKey, service.now());
-            recordLoginFailure(db, addrKey, service.now());
+            recordLoginFailure(db, uid, address, service.now());
             return Reply::success().set("pid", "").set("valid", "no");
         }
         if (temporaryMatches) {
@@ -111,7 +138,7 @@ Reply handleLogin(Call& call)
                    "temp_expires = NULL WHERE pid = ? AND temp_hash = ?",
                    {stored.pid, stored.tempHash});
         }
-        forgetLoginFailures(db, userKey);
+        recordLoginSuccess(db, uid, address, service.now());
         return Reply::success().set("pid", stored.pid).set("valid", "yes");
     });
 }
@@ -121,17 +148,37 @@ Reply handlePasswordReset(Call& call)
     const std::string email = emailMember(call.body);
     if (email.empty()) throw BadInput("\"email\" is empty");
     Service& service = call.service;
+    if (Reply refused = throttled(call, "reset", "password requests", kResetsPerAddress);
+        !refused.succeeded())
+        return refused;
+    // The reply is the same whether an account has the address or not, and
+    // whether its mail went out or was held back by the per-address limit:
+    // it tells nobody which addresses have accounts.
+    const std::string mailKey = "reset-mail:" + lowerAscii(email);
+    bool mailAllowed = false;
+    std::string pid;
+    Reply reply = service.transact(false, {}, [&](SqlSession& db) {
+        const SqlRows rows =
+            db.run("SELECT pid FROM accounts WHERE email = ?", {emailValue(email)});
+        if (!rows.empty()) pid = rows[0].text(0);
+        return Reply::success();
+    });
+    // Hashed whether or not there is an account, so that the time taken
+    // tells nothing either.
     const std::string temporary = newCode(kTemporaryPasswordLength);
     const std::string hash = hashPassword(temporary);
+    if (pid.empty()) return Reply::success();
     std::string uid, storedEmail;
-    Reply reply = service.transact(true, call.info, [&](SqlSession& db) {
-        const SqlRows rows =
-            db.run("SELECT pid, uid, email FROM accounts WHERE email = ?", {emailValue(email)});
-        if (rows.empty()) return Reply::failure("No account has that e-mail address");
+    reply = service.transact(true, call.info, [&](SqlSession& db) {
+        mailAllowed = eventsRefusedFor(db, mailKey, kResetsPerEmail, kHour, service.now()) == 0;
+        if (!mailAllowed) return Reply::success();
+        const SqlRows rows = db.run("SELECT pid, uid, email FROM accounts WHERE pid = ?", {pid});
+        if (rows.empty()) return Reply::success();
+        recordEvent(db, mailKey, kHour, service.now());
         uid = rows[0].text(1);
         storedEmail = rows[0].text(2);
         db.run("UPDATE accounts SET temp_hash = ?, temp_expires = ? WHERE pid = ?",
-               {hash, service.now() + kTemporaryPasswordSeconds, rows[0].text(0)});
+               {hash, service.now() + kTemporaryPasswordSeconds, pid});
         return Reply::success();
     });
     if (!reply.succeeded() || uid.empty()) return reply;
@@ -152,6 +199,10 @@ Reply handleAccount(Call& call)
     const std::string uid = call.body.base64Text("uid", rules::kUserName);
     const std::string pass = call.body.base64Text("pass", rules::kPassword);
     call.body.integer("type", 0, 1000000);
+    if (Reply refused =
+            throttled(call, "signup", "new accounts", call.service.settings().signUpsPerAddress);
+        !refused.succeeded())
+        return refused;
     const std::string hash = hashPassword(pass);
     Service& service = call.service;
     return service.transact(true, call.info, [&](SqlSession& db) {

@@ -10,6 +10,7 @@
 // restore, with the player's credits as the score: a restore can never
 // hand back credits that were since exchanged for coins.
 #include "host/base64.h"
+#include "server/EarnableCredits.h"
 #include "server/Endpoints.h"
 #include "server/Fields.h"
 #include "server/Ledger.h"
@@ -18,6 +19,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace server {
@@ -89,10 +91,15 @@ Reply handleBackup(Call& call)
         if (!deviceExists(db, did)) return Reply::failure("This device is not registered");
         db.run("UPDATE devices SET name = ?, city = ?, country = ? WHERE did = ?",
                {name, city, country, did});
-        if (payload)
+        if (payload) {
             db.run("UPDATE devices SET backup_score = ?, backup_games = ?, backup_sound = ? "
                    "WHERE did = ?",
                    {payload->score, payload->games, payload->sound, did});
+            // A new backup: it may be activated once.
+            db.run("INSERT INTO backup_claims (did, serial, activated) VALUES (?, 1, 0) "
+                   "ON CONFLICT (did) DO UPDATE SET serial = backup_claims.serial + 1",
+                   {did});
+        }
         storeScore(db, game, did, score, service.now());
         return Reply::success();
     });
@@ -105,16 +112,49 @@ Reply handleActivate(Call& call)
     const std::string pid = call.body.text("pid", rules::kId);
     Service& service = call.service;
     return service.transact(true, call.info, [&](SqlSession& db) {
-        const SqlRows device = db.run(
-            "SELECT backup_score, backup_games, backup_sound FROM devices WHERE did = ?", {did});
+        // A backup stored before backups were numbered counts as the first.
+        db.run("INSERT INTO backup_claims (did, serial, activated) SELECT did, 1, 0 FROM devices "
+               "WHERE did = ? AND backup_sound IS NOT NULL ON CONFLICT (did) DO NOTHING",
+               {did});
+        // One statement, so the backup and its number are read together.
+        const SqlRows device =
+            db.run("SELECT d.backup_score, d.backup_games, d.backup_sound, c.serial, c.activated "
+                   "FROM devices d LEFT JOIN backup_claims c ON c.did = d.did WHERE d.did = ?",
+                   {did});
         if (device.empty()) return Reply::failure("This device is not registered");
         if (device[0].isNull(2)) return Reply::failure("This device has no backup yet");
         const SqlRows account = db.run("SELECT coins, credits FROM accounts WHERE pid = ?", {pid});
         if (account.empty()) return Reply::failure("There is no such player");
-        const auto credits = static_cast<std::int64_t>(std::llround(device[0].real(0)));
+        const std::int64_t serial = device[0].integer(3);
+        const std::int64_t activated = device[0].integer(4);
+        db.run("UPDATE devices SET pid = ? WHERE did = ?", {pid, did});
+        // A backup activated before changes nothing the second time.
+        if (activated == serial) return Reply::success();
+        if (db.run("UPDATE backup_claims SET activated = ? WHERE did = ? AND serial = ? AND "
+                   "activated = ? RETURNING did",
+                   {serial, did, serial, activated})
+                .empty())
+            throw SqlError(SqlError::Kind::Retry, "the backup changed during the activation");
+
         const std::int64_t coins = account[0].integer(0);
         const std::int64_t before = account[0].integer(1);
-        db.run("UPDATE devices SET pid = ? WHERE did = ?", {pid, did});
+        auto credits = static_cast<std::int64_t>(std::llround(device[0].real(0)));
+        // Credits above the account's present ones are new earnings: over
+        // the account's life they add up to at most what the game can earn.
+        if (credits > before) {
+            db.run("INSERT INTO account_claims (pid, claimed) VALUES (?, 0) "
+                   "ON CONFLICT (pid) DO NOTHING",
+                   {pid});
+            const std::int64_t claimed =
+                db.run("SELECT claimed FROM account_claims WHERE pid = ?", {pid}).at(0).integer(0);
+            const std::int64_t room = std::max<std::int64_t>(0, maxEarnableCredits() - claimed);
+            credits = before + std::min(credits - before, room);
+            if (db.run("UPDATE account_claims SET claimed = claimed + ? WHERE pid = ? AND "
+                       "claimed = ? RETURNING pid",
+                       {credits - before, pid, claimed})
+                    .empty())
+                throw SqlError(SqlError::Kind::Retry, "claims changed during the activation");
+        }
         // Only over the balances read above: an exchange that came in
         // between would otherwise go missing from the ledger's sum, so
         // then the whole transaction runs again.

@@ -21,9 +21,10 @@ std::vector<std::string> checkDatabase(Database& database)
             problems.push_back("negative balance for player " + row.text(0));
     }
     for (const SqlRow& row :
-         session->run("SELECT request_id, COUNT(*) FROM ledger WHERE request_id IS NOT NULL "
-                      "GROUP BY request_id HAVING COUNT(*) > 1"))
-        problems.push_back("request " + row.text(0) + " applied " + row.text(1) + " times");
+         session->run("SELECT request_id, COUNT(*), pid FROM ledger WHERE request_id IS NOT NULL "
+                      "GROUP BY pid, kind, request_id HAVING COUNT(*) > 1"))
+        problems.push_back("request " + row.text(0) + " of player " + row.text(2) + " applied " +
+                           row.text(1) + " times");
     return problems;
 }
 

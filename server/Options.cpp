@@ -62,6 +62,22 @@ std::string usage()
            "                          the last X-Forwarded-For entry; only behind a proxy that\n"
            "                          sets it\n"
            "  --time-offset SECONDS   run the clock this far ahead (trying out days and weeks)\n"
+           "  --request-timeout S     seconds a request's header, and then its body, may take\n"
+           "                          to arrive (default 10)\n"
+           "  --max-connections-per-address N\n"
+           "                          connections one client address may hold (default 256,\n"
+           "                          0 = no limit)\n"
+           "  --hash-threads N        threads hashing passwords (default: one per core)\n"
+           "  --hash-memory-kib N     Argon2id memory of new password hashes (default 19456)\n"
+           "  --hash-passes N         Argon2id passes of new password hashes (default 2)\n"
+           "  --db-pool N             database connections this process keeps at most\n"
+           "                          (default 16; idle ones close after a minute)\n"
+           "  --db-password-file F    file holding the PostgreSQL password (else PGPASSWORD or\n"
+           "                          ~/.pgpass; a password in --db shows in the process list)\n"
+           "  --log FILE              append the log to FILE instead of standard error;\n"
+           "                          SIGHUP reopens it (after a rotation)\n"
+           "  --signups-per-address N new accounts one client address may make an hour\n"
+           "                          (default 20)\n"
            "  --check                 check the database's integrity and its ledger, then exit\n"
            "  --ranks redis://HOST:PORT  hold the leaderboards' ranks in Redis too (the\n"
            "                          database stays the record; --check compares the two)\n"
@@ -132,6 +148,57 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error)
                 error = "--ranks takes redis://HOST:PORT";
                 return std::nullopt;
             }
+        } else if (arg == "--request-timeout") {
+            // Limits on slow and greedy clients.
+            if (!value(text)) return std::nullopt;
+            char* end = nullptr;
+            const double seconds = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0' || !(seconds >= 0.05 && seconds <= 3600)) {
+                error = "--request-timeout takes seconds from 0.05 to 3600";
+                return std::nullopt;
+            }
+            options.requestTimeoutMillis = static_cast<int>(seconds * 1000);
+        } else if (arg == "--max-connections-per-address") {
+            if (!value(text)) return std::nullopt;
+            if (!parseInt(text, 0, 1000000, number)) {
+                error = "--max-connections-per-address takes a number from 0 to 1000000";
+                return std::nullopt;
+            }
+            options.maxConnectionsPerAddress = static_cast<int>(number);
+        } else if (arg == "--hash-threads" || arg == "--hash-memory-kib" ||
+                   arg == "--hash-passes") {
+            // Password hashing; the minimum strength is 19 MiB and 2 passes.
+            if (!value(text)) return std::nullopt;
+            const bool threads = arg == "--hash-threads";
+            const bool memory = arg == "--hash-memory-kib";
+            const long long min = threads ? 1 : memory ? 19456 : 2;
+            const long long max = threads ? 1024 : memory ? 262144 : 16;
+            if (!parseInt(text, min, max, number)) {
+                error = std::string(arg) + " takes a number from " + std::to_string(min) + " to " +
+                        std::to_string(max);
+                return std::nullopt;
+            }
+            (threads  ? options.hashThreads
+             : memory ? options.hashMemoryKib
+                      : options.hashPasses) = static_cast<int>(number);
+        } else if (arg == "--db-pool") {
+            if (!value(text)) return std::nullopt;
+            if (!parseInt(text, 1, 1000, number)) {
+                error = "--db-pool takes a number from 1 to 1000";
+                return std::nullopt;
+            }
+            options.dbPool = static_cast<int>(number);
+        } else if (arg == "--signups-per-address") {
+            if (!value(text)) return std::nullopt;
+            if (!parseInt(text, 1, 100000000, number)) {
+                error = "--signups-per-address takes a number from 1 to 100000000";
+                return std::nullopt;
+            }
+            options.signUpsPerAddress = static_cast<int>(number);
+        } else if (arg == "--log") {
+            if (!value(options.logFile)) return std::nullopt;
+        } else if (arg == "--db-password-file") {
+            if (!value(options.dbPasswordFile)) return std::nullopt;
         } else {
             error = "unknown option " + std::string(arg) + " (see --help)";
             return std::nullopt;

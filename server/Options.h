@@ -19,6 +19,24 @@ struct Options {
     // Behind a proxy or load balancer: the client's address is the last
     // one of X-Forwarded-For (the one the proxy added), not the peer's.
     bool behindProxy = false;
+    // Limits on what one client can hold: the time a request's header (and
+    // then its body) may take to arrive, and the connections one address
+    // may keep open at once (0: no limit; not counted behind a proxy).
+    int requestTimeoutMillis = 10000;
+    int maxConnectionsPerAddress = 256;
+    // Password hashing: threads (0 = one per core) and Argon2id's memory
+    // (KiB) and passes for new hashes.
+    int hashThreads = 0;
+    int hashMemoryKib = 19456;
+    int hashPasses = 2;
+    // Database connections per process (see ServiceSettings), and a file
+    // holding the PostgreSQL password.
+    int dbPool = 16;
+    std::string dbPasswordFile;
+    std::string logFile; // "" = standard error; reopened on SIGHUP
+    // Sign-ups one address may make an hour (load runs from one address
+    // raise it).
+    int signUpsPerAddress = 20;
     bool check = false; // check the database and exit
     std::string ranks;  // "redis://HOST:PORT": ranks held in Redis
     bool help = false;

@@ -3,6 +3,7 @@
 #include "host/base64.h"
 
 #include <cmath>
+#include <set>
 
 namespace server {
 
@@ -50,6 +51,15 @@ long utf8Length(std::string_view text)
     return count;
 }
 
+// A member name for an error text: at most 32 bytes, printable ASCII.
+std::string printableName(const char* name, std::size_t size)
+{
+    std::string out;
+    for (std::size_t i = 0; i < size && out.size() < 32; ++i)
+        out += (name[i] >= 0x20 && name[i] < 0x7F && name[i] != '"') ? name[i] : '?';
+    return out;
+}
+
 bool strictBase64(std::string_view text)
 {
     if (text.size() % 4 != 0) return false;
@@ -90,8 +100,19 @@ RequestBody::RequestBody(std::string_view json)
 {
     doc_.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(json.data(),
                                                                                        json.size());
-    if (doc_.HasParseError()) throw BadInput("the request body is not valid JSON");
+    // The parser would stop at a NUL and take it as the end: bytes after
+    // one would pass unread.
+    if (doc_.HasParseError() || json.find('\0') != std::string_view::npos)
+        throw BadInput("the request body is not valid JSON");
     if (!doc_.IsObject()) throw BadInput("the request body is not a JSON object");
+    // A member given twice could be read one way here and another way
+    // elsewhere.
+    std::set<std::string_view> names;
+    for (const auto& m : doc_.GetObject())
+        if (!names.insert({m.name.GetString(), m.name.GetStringLength()}).second)
+            throw BadInput("the request body has the member \"" +
+                           printableName(m.name.GetString(), m.name.GetStringLength()) +
+                           "\" twice");
 }
 
 const rapidjson::Value* RequestBody::member(const char* name) const
@@ -105,6 +126,13 @@ const rapidjson::Value& RequestBody::required(const char* name) const
     const rapidjson::Value* v = member(name);
     if (!v) throw BadInput(quoted(name) + " is missing");
     return *v;
+}
+
+std::optional<std::string> RequestBody::peekText(const char* name) const
+{
+    const rapidjson::Value* v = member(name);
+    if (!v || !v->IsString()) return std::nullopt;
+    return std::string(v->GetString(), v->GetStringLength());
 }
 
 std::string RequestBody::text(const char* name, TextRule rule) const

@@ -7,6 +7,7 @@
 #include <rapidjson/document.h>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ public:
     explicit RequestBody(std::string_view json);
 
     bool has(const char* name) const { return member(name) != nullptr; }
+    // A string member as it is, unchecked; nothing when it is missing or
+    // not a string.
+    std::optional<std::string> peekText(const char* name) const;
     // A string member checked against the rule.
     std::string text(const char* name, TextRule rule) const;
     // A string member holding Base64 (standard alphabet, padded); the

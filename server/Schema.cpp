@@ -91,6 +91,43 @@ CREATE TABLE IF NOT EXISTS referrals (
 CREATE INDEX IF NOT EXISTS referrals_by_referrer ON referrals (referrer_uid, claimed);
 )sql";
 
+// What backups have claimed: each device's backup is numbered, and the
+// number last activated is kept, so that one backup is activated once; each
+// account's credits brought in by backups over its life, bounded by what
+// the game can earn; the device of each referral key and the device and
+// player each referral was counted for; the addresses each account logged
+// in from.
+constexpr const char* kClaimsSchema = R"sql(
+CREATE TABLE IF NOT EXISTS backup_claims (
+  did TEXT PRIMARY KEY,
+  serial BIGINT NOT NULL,
+  activated BIGINT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS account_claims (
+  pid TEXT PRIMARY KEY,
+  claimed BIGINT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS referral_devices (
+  uid TEXT PRIMARY KEY,
+  did TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS referral_claims (
+  did TEXT PRIMARY KEY,
+  pid TEXT,
+  referrer_uid TEXT NOT NULL,
+  at BIGINT NOT NULL
+);
+CREATE UNIQUE INDEX IF NOT EXISTS referral_claims_by_player ON referral_claims (pid)
+  WHERE pid IS NOT NULL;
+CREATE INDEX IF NOT EXISTS referral_claims_by_referrer ON referral_claims (referrer_uid, at);
+CREATE TABLE IF NOT EXISTS login_known (
+  who TEXT NOT NULL,
+  address TEXT NOT NULL,
+  at BIGINT NOT NULL,
+  PRIMARY KEY (who, address)
+);
+)sql";
+
 void replaceAll(std::string& text, const std::string& from, const std::string& to)
 {
     for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -101,7 +138,7 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
 
 std::string schemaStatements(const std::string& idColumn, const std::string& realColumn)
 {
-    std::string text = kSchema;
+    std::string text = std::string(kSchema) + kClaimsSchema;
     replaceAll(text, "{id}", idColumn);
     replaceAll(text, "{real}", realColumn);
     return text;

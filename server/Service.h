@@ -24,6 +24,13 @@ struct ServiceSettings {
     std::string outboxDir;       // where password mails are written as .eml files
     std::int64_t timeOffset = 0; // seconds added to the clock (tests of days and weeks)
     std::string ranksUrl;        // "redis://HOST:PORT": ranks from Redis; "" = the database
+    // Database connections of this process: at most poolSize open, each
+    // closed after poolIdleSeconds unused; a request waits at most
+    // poolWaitMillis for one.
+    int poolSize = 16;
+    int poolIdleSeconds = 60;
+    int poolWaitMillis = 5000;
+    int signUpsPerAddress = 20; // an hour
 };
 
 // What a request carries besides its body.
@@ -32,6 +39,13 @@ struct CallInfo {
     // Optional id the client gives a request so that sending it again
     // cannot apply it twice (the "X-Request-Id" header).
     std::string requestId;
+    // Set by Service::handle when there is a request id: the id within its
+    // endpoint and the identity the request acts for (player, device, or
+    // else the client's address), and a digest of the body. The same id
+    // sent by another client, to another endpoint or for another player is
+    // another request; the same key with another body is refused.
+    std::string replayKey;
+    std::string bodyDigest;
 };
 
 class Service;

@@ -19,6 +19,16 @@ double SqlRow::real(std::size_t i) const
     return v ? std::strtod(v->c_str(), nullptr) : 0.0;
 }
 
+bool urlHoldsPassword(const std::string& url)
+{
+    const auto scheme = url.find("://");
+    if (scheme == std::string::npos) return false;
+    if (url.find("password=") != std::string::npos) return true;
+    const std::string rest = url.substr(scheme + 3);
+    const auto at = rest.find('@');
+    return at != std::string::npos && rest.substr(0, at).find(':') != std::string::npos;
+}
+
 std::unique_ptr<Database> openDatabase(const std::string& url)
 {
     const std::string_view u(url);

@@ -83,5 +83,8 @@ public:
 // "sqlite:PATH" or "postgresql://..." (also "postgres://..."); throws
 // std::invalid_argument for another form.
 std::unique_ptr<Database> openDatabase(const std::string& url);
+// Whether a PostgreSQL address carries a password (user:password@ or a
+// password= parameter).
+bool urlHoldsPassword(const std::string& url);
 
 } // namespace server

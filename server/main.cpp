@@ -7,13 +7,17 @@
 #include "server/HttpFront.h"
 #include "server/Options.h"
 #include "server/RedisRanks.h"
+#include "server/Passwords.h"
 #include "server/Service.h"
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <thread>
 
@@ -46,12 +50,29 @@ int main(int argc, char** argv)
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
     const std::string dataDir = eng::defaultDataDir();
     const std::string dbUrl =
         options->database.empty() ? "sqlite:" + dataDir + "/server.sqlite" : options->database;
+    if (!options->logFile.empty() && !server::openLogFile(options->logFile, error))
+        return fail(error);
+    if (!options->dbPasswordFile.empty()) {
+        // Read here, so the password never stands on the command line;
+        // the PostgreSQL client takes it from the environment.
+        std::ifstream in(options->dbPasswordFile);
+        std::string password;
+        if (!in || !std::getline(in, password))
+            return fail("cannot read the database password from " + options->dbPasswordFile);
+        setenv("PGPASSWORD", password.c_str(), 1);
+    } else if (server::urlHoldsPassword(dbUrl)) {
+        server::logServer("the database password given in --db shows in the process list; "
+                          "give it with --db-password-file or PGPASSWORD instead");
+    }
+    if (options->check && dbUrl.starts_with("sqlite:") && !std::filesystem::exists(dbUrl.substr(7)))
+        return fail("check failed: there is no database at " + dbUrl.substr(7));
     std::unique_ptr<server::Database> database;
     try {
         database = server::openDatabase(dbUrl);
@@ -88,10 +109,25 @@ int main(int argc, char** argv)
     const auto credential = server::loadCredential(credentialPath, defaultCredential, error);
     if (!credential) return fail(error);
 
+    server::PasswordSettings passwords;
+    passwords.threads = options->hashThreads > 0
+                            ? options->hashThreads
+                            : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    // Request workers waiting for a hash never take more than half of all
+    // request workers: the other half goes on answering everything else.
+    passwords.queue =
+        std::max(1, std::min(4 * passwords.threads,
+                             server::requestWorkers(*options) / 2 - passwords.threads));
+    passwords.memoryKib = static_cast<std::uint32_t>(options->hashMemoryKib);
+    passwords.passes = static_cast<std::uint32_t>(options->hashPasses);
+    server::configurePasswords(passwords);
+
     server::ServiceSettings settings;
     settings.outboxDir = options->outbox.empty() ? dataDir + "/outbox" : options->outbox;
     settings.timeOffset = options->timeOffset;
     settings.ranksUrl = options->ranks;
+    settings.poolSize = options->dbPool;
+    settings.signUpsPerAddress = options->signUpsPerAddress;
     std::unique_ptr<server::Service> service;
     try {
         service = std::make_unique<server::Service>(std::move(database), settings);
@@ -115,7 +151,9 @@ int main(int argc, char** argv)
     bool served = true;
     std::thread serving([&] { served = front.run(); });
     int received = 0;
-    sigwait(&stopSignals, &received);
+    // SIGHUP reopens the log file (after a rotation); the others stop.
+    while (sigwait(&stopSignals, &received) == 0 && received == SIGHUP)
+        server::reopenLogFile();
     front.stop();
     serving.join();
     server::logServer(std::string("stopped by ") + (received == SIGINT ? "SIGINT" : "SIGTERM"));

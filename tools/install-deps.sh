@@ -27,6 +27,9 @@ packages=(
   # Scale-out: ranks in Redis (hiredis), HAProxy in front of several servers,
   # wrk for load. Their system services are kept from starting (below).
   redis-server libhiredis-dev haproxy wrk
+  # The game server's HTTP front (Asio and Beast), compressed bodies, and
+  # Argon2 hashing into memory the server keeps.
+  libboost-dev zlib1g-dev libargon2-dev
 )
 # Only for assets/make-assets.sh (the generated files are committed).
 asset_packages=(lame librsvg2-bin libcairo2-dev)

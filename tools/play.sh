@@ -8,6 +8,9 @@
 # game's data folder; the game is pointed at it through ORBLIX_SERVER_HOST
 # and ORBLIX_SERVER_CREDENTIAL, and the server stops when the game ends.
 # With ORBLIX_SERVER_HOST already set, the game uses that server instead.
+#
+# Usage: tools/play.sh [BUILD [FLAGS...]]; the flags go to the game as they
+# stand (make play ARGS="--level 5").
 set -euo pipefail
 build=${1:-build}
 game_args=("${@:2}")

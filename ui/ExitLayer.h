@@ -102,6 +102,7 @@ public:
     eng::Slider* musicSlider = nullptr;  // settings screen
     eng::Slider* effectSlider = nullptr; // settings screen
     eng::ImageButton* videoButton = nullptr;
+    bool lifeBought = false; // the buy-life dialog sold its life
 
     const char* typeName() const override { return "ExitLayer"; }
     ExitLayer() = default;

@@ -90,6 +90,7 @@ void ExitLayer::purchase()
         data->lives += 1;
         data->coins -= kLifePrice;
         data->save();
+        lifeBought = true;
         // Closed first: the screens that hear of the new life find it uncovered.
         const eng::RefPtr<ExitLayer> keep(this);
         closeDialog();

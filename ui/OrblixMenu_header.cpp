@@ -119,7 +119,8 @@ void OrblixMenu::updateReferral()
         // Ask once a run whether referrals have earned coins since.
         if (isFirst) data->getReferralBonus("orblix", data->referralUid);
         hideReferralBadge();
-        showReferralButton(data->bonusType != 0);
+        // Shown only when a tap can open the invitation (the scheme on, a link to share).
+        showReferralButton(data->bonusType != 0 && canInvite());
         return;
     }
     if (referralLabel) {

@@ -37,6 +37,26 @@ float storedRatio(int level)
     return eng::KeyValueStore::getInstance()->getFloatForKey("level" + std::to_string(level), 0);
 }
 
+// The lowest and highest points that a node and everything under it cover,
+// in the space `toSpace` maps the node into.
+struct VerticalExtent {
+    bool any = false;
+    float low = 0, high = 0;
+
+    void add(const eng::Node& node, const eng::Affine& toSpace)
+    {
+        const eng::Size size = node.getContentSize();
+        if (size.width > 0 && size.height > 0) {
+            const eng::Rect box = toSpace.applyRect(eng::Rect(0, 0, size.width, size.height));
+            low = any ? std::min(low, box.minY()) : box.minY();
+            high = any ? std::max(high, box.maxY()) : box.maxY();
+            any = true;
+        }
+        for (const eng::RefPtr<eng::Node>& child : node.getChildren())
+            add(*child, toSpace.concat(child->nodeToParentTransform()));
+    }
+};
+
 const char* starPicture(int stars)
 {
     return stars == 1 ? "st_red.png" : stars == 2 ? "st_yellow.png" : "st_green.png";
@@ -74,7 +94,8 @@ int Orblixlevel::starsForRatio(float best)
 {
     if (best >= 2.5f) return 3;
     if (best >= 1.75f) return 2;
-    if (best != 0) return 1;
+    if (best > 0) return 1; // NaN and negatives are no result
+
     return 0;
 }
 
@@ -174,9 +195,24 @@ eng::RefPtr<eng::TableViewCell> Orblixlevel::tableCellAtIndex(eng::TableView* ta
     auto row = GraphicsBase::create();
     if (row && row->initBase(static_cast<float>(screenWidth), kRowBoxHeight)) {
         fillRow(row.get(), idx);
+        placeRowInCell(row.get());
         cell->addChild(row, kRowTag);
     }
     return cell;
+}
+
+void Orblixlevel::placeRowInCell(GraphicsBase* row)
+{
+    // The places hang from the top of the row box and are taller than it,
+    // so a box at the cell's foot would reach below its cell, and the
+    // last row would stay cut off at the foot of the list even scrolled
+    // to its end. The box is raised so that what it shows stands in the
+    // middle of its cell.
+    VerticalExtent extent;
+    for (const eng::RefPtr<eng::Node>& child : row->getChildren())
+        extent.add(*child, child->nodeToParentTransform());
+    if (!extent.any || extent.high - extent.low > kRowHeight) return;
+    row->setPosition(0, (kRowHeight - (extent.high - extent.low)) / 2 - extent.low);
 }
 
 void Orblixlevel::fillRow(GraphicsBase* row, size_t rowIndex)
@@ -218,7 +254,7 @@ void Orblixlevel::playGame()
     if (selectedLevel < 0) return;
     if (data->lives < 1) {
         reopenAfterPurchase_ = true;
-        PurchaseDialogs::openLifeDialog(*this);
+        choiceLifeDialog_ = PurchaseDialogs::openLifeDialog(*this);
         return;
     }
     if (selectedLevel > data->level) {

@@ -15,6 +15,7 @@
 #include "engine/NotificationCenter.h"
 #include "engine/Scene.h"
 #include "engine/TableView.h"
+#include "ui/ExitLayer.h"
 #include "ui/GraphicsBase.h"
 
 class Orblixlevel : public GraphicsBase,
@@ -85,6 +86,8 @@ public:
 private:
     void buildHeader();
     void fillRow(GraphicsBase* row, size_t rowIndex);
+    // Raises a filled row's box so that its content stands whole inside its cell.
+    void placeRowInCell(GraphicsBase* row);
     // The stored offset when there is one, else the list's top, within the
     // list's range.
     void restoreScroll();
@@ -93,4 +96,8 @@ private:
     // The last choice was refused for lack of lives: a purchase of lives
     // opens its start dialog once the buy dialog has gone.
     bool reopenAfterPurchase_ = false;
+    // The buy-life dialog that choice opened: closed without a purchase, the
+    // choice is dropped, so that a life got later another way starts nothing.
+    eng::RefPtr<ExitLayer> choiceLifeDialog_;
+    bool choiceStillWaits();
 };

@@ -54,9 +54,19 @@ void Orblixlevel::InventoryUpdateNotification(const eng::NotificationCenter::Obj
     updateInventory();
     // Only a choice refused for lack of lives comes back by itself, and only
     // when nothing covers the screen any more.
-    if (reopenAfterPurchase_ && !dialogShown && selectedLevel != -1 &&
+    if (choiceStillWaits() && !dialogShown && selectedLevel != -1 &&
         gameData::getData()->lives >= 1)
         playGame();
+}
+
+bool Orblixlevel::choiceStillWaits()
+{
+    if (choiceLifeDialog_ && !choiceLifeDialog_->getParent()) {
+        // Closed: by the purchase it was opened for, or by a "no".
+        if (!choiceLifeDialog_->lifeBought) reopenAfterPurchase_ = false;
+        choiceLifeDialog_.reset();
+    }
+    return reopenAfterPurchase_;
 }
 
 void Orblixlevel::addLifeCallback(eng::Ref* sender)

@@ -6,12 +6,13 @@
 
 namespace PurchaseDialogs {
 
-void openLifeDialog(GraphicsBase& screen)
+eng::RefPtr<ExitLayer> openLifeDialog(GraphicsBase& screen)
 {
     eng::RefPtr<ExitLayer> dialog = ExitLayer::create();
-    if (!dialog) return;
+    if (!dialog) return nullptr;
     dialog->showLifeBuyScreen();
     screen.showDialogAtCenter(dialog);
+    return dialog;
 }
 
 void openCoinDialog(GraphicsBase& screen, const std::string& productText)

@@ -2,8 +2,11 @@
 // and level select share these), each centred over it.
 #pragma once
 
+#include "engine/Ref.h"
+
 #include <string>
 
+class ExitLayer;
 class GraphicsBase;
 
 namespace PurchaseDialogs {
@@ -12,8 +15,8 @@ namespace PurchaseDialogs {
 // details; the host's answer ("showbuyscreen") opens the coin dialog.
 constexpr int kDetailsFirstMarket = 7;
 
-// "Buy Life": one life for 5 coins.
-void openLifeDialog(GraphicsBase& screen);
+// "Buy Life": one life for 5 coins. The dialog, or null when none opened.
+eng::RefPtr<ExitLayer> openLifeDialog(GraphicsBase& screen);
 // "Buy Coins" through the host's store (the product text is not shown).
 void openCoinDialog(GraphicsBase& screen, const std::string& productText = "");
 // The add-coins button: the coin dialog, or with a details-first store a

@@ -9,10 +9,12 @@
 
 namespace eng {
 
-KeyCode SdlInput::keyCode(SDL_Keycode key, SDL_Scancode scancode)
+KeyCode SdlInput::keyCode(SDL_Keycode key, SDL_Scancode scancode, Uint16 mod)
 {
     if (scancode == SDL_SCANCODE_AC_BACK) return KeyCode::Back;
     switch (key) {
+    case SDLK_TAB:
+        return (mod & KMOD_SHIFT) ? KeyCode::BackTab : KeyCode::Tab;
     case SDLK_ESCAPE:
     case SDLK_AC_BACK:
         return KeyCode::Back;
@@ -120,7 +122,13 @@ bool SdlInput::handleKey(const SDL_KeyboardEvent& key, EventDispatcher& events)
     // The release of a key pressed while editing belongs to the editing too,
     // even when that press ended it (Escape, Enter).
     if (!down && editKeys_.erase(key.keysym.sym)) return true;
-    if (EditBox* box = EditBox::focused(); box && down) {
+    EditBox* editing = EditBox::focused();
+    if (editing && down && key.keysym.sym == SDLK_TAB && !key.repeat) {
+        // Tab ends the editing and goes on as a key: the key focus moves on.
+        editing->unfocus();
+        editing = nullptr;
+    }
+    if (EditBox* box = editing; box && down) {
         editKeys_.insert(key.keysym.sym);
         switch (key.keysym.sym) {
         case SDLK_BACKSPACE:
@@ -148,12 +156,19 @@ bool SdlInput::handleKey(const SDL_KeyboardEvent& key, EventDispatcher& events)
         return true;
     }
     if (key.repeat) return true; // a held key is pressed once
-    const KeyCode code = keyCode(key.keysym.sym, key.keysym.scancode);
-    if (code == KeyCode::Unknown) return false;
-    if (down)
-        events.keyPressed(code);
-    else
+    if (!down) {
+        // Released as it was pressed: Shift let go first still ends a BackTab.
+        const auto held = heldKeys_.find(key.keysym.sym);
+        if (held == heldKeys_.end()) return false;
+        const KeyCode code = held->second;
+        heldKeys_.erase(held);
         events.keyReleased(code);
+        return true;
+    }
+    const KeyCode code = keyCode(key.keysym.sym, key.keysym.scancode, key.keysym.mod);
+    if (code == KeyCode::Unknown) return false;
+    heldKeys_[key.keysym.sym] = code;
+    events.keyPressed(code);
     return true;
 }
 

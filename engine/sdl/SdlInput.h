@@ -10,10 +10,12 @@
 //    pointer (in wheel steps; a flipped wheel is turned back), for the table
 //    views.
 //  - Escape and the Android Back key are the back key; Menu, Enter, the
-//    arrows, Backspace and Space have codes of their own.
+//    arrows, Backspace and Space have codes of their own; Tab is Tab, and
+//    BackTab with Shift held. A key's release gives the code its press gave.
 //  - While an edit box has the focus, keys edit it instead: typed text is
 //    inserted, Backspace deletes, Enter is its return key, Ctrl+V pastes,
-//    and Escape ends the editing (as a phone's back key hides the keyboard).
+//    and Escape ends the editing (as a phone's back key hides the keyboard);
+//    Tab ends it too and then is Tab (or BackTab), for the key focus.
 #pragma once
 
 #include "engine/Event.h"
@@ -32,7 +34,7 @@ class EventDispatcher;
 class SdlInput {
 public:
     // The engine's key for an SDL key; Unknown for keys the game ignores.
-    static KeyCode keyCode(SDL_Keycode key, SDL_Scancode scancode);
+    static KeyCode keyCode(SDL_Keycode key, SDL_Scancode scancode, Uint16 mod = 0);
 
     // Handles one event; true when it was input.
     bool handle(const SDL_Event& event, Director& director, EventDispatcher& events);
@@ -52,7 +54,8 @@ private:
     std::map<SDL_FingerID, Finger> fingers_;
     bool mouseDown_ = false;
     Vec2 mouseLast_;
-    std::set<SDL_Keycode> editKeys_; // pressed while an edit box had the focus
+    std::set<SDL_Keycode> editKeys_;          // pressed while an edit box had the focus
+    std::map<SDL_Keycode, KeyCode> heldKeys_; // pressed, with the code their press gave
 };
 
 } // namespace eng

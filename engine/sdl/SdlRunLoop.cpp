@@ -93,7 +93,8 @@ FrameStats frameStats(std::vector<double> ms)
 }
 
 SdlRunLoop::SdlRunLoop(SdlWindow& window, World& world)
-    : window_(window), world_(world), renderer_(window.renderer(), world.director().getWinSize())
+    : window_(window), world_(world), renderer_(window.renderer(), world.director().getWinSize()),
+      framesInFlight_(window.renderer())
 {
     onBackground_ = [this] { world_.director().stopAnimation(); };
     onForeground_ = [this] { world_.director().startAnimation(); };
@@ -166,11 +167,34 @@ void SdlRunLoop::handleEvent(const SDL_Event& e)
             break;
         }
         return;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (!background_ && handleWindowKey(e.key)) return;
+        [[fallthrough]];
     default:
         // Input while in the background belongs to nobody.
-        if (!background_) input_.handle(e, world_.director(), world_.events());
+        if (background_) return;
+        if (!controller_.handle(e, world_.events()))
+            input_.handle(e, world_.director(), world_.events());
         return;
     }
+}
+
+bool SdlRunLoop::handleWindowKey(const SDL_KeyboardEvent& key)
+{
+    const SDL_Keycode sym = key.keysym.sym;
+    if (key.type == SDL_KEYUP) return windowKeys_.erase(sym) > 0;
+    const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+    if (sym != SDLK_F11 && !(enter && (key.keysym.mod & KMOD_ALT))) return false;
+    windowKeys_.insert(sym);
+    if (!key.repeat) toggleFullscreen();
+    return true;
+}
+
+void SdlRunLoop::toggleFullscreen()
+{
+    window_.setFullscreen(!window_.isFullscreen());
+    updateFrameSize();
 }
 
 // --- frames ---
@@ -247,6 +271,7 @@ void SdlRunLoop::presentFrame()
             const SDL_Rect area = designArea();
             SDL_RenderCopy(sdl, designTarget_, nullptr, &area);
             SDL_RenderPresent(sdl);
+            framesInFlight_.framePresented();
             return;
         }
     }
@@ -258,6 +283,7 @@ void SdlRunLoop::presentFrame()
     drawFrame();
     renderer_.setTargetSurface(nullptr);
     SDL_RenderPresent(sdl);
+    framesInFlight_.framePresented();
 }
 
 SDL_Rect SdlRunLoop::designArea() const

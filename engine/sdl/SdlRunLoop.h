@@ -8,17 +8,24 @@
 // foreground hook. While stopped the loop sleeps on the event queue and
 // draws nothing.
 //
+// F11 and Alt+Enter switch the window to full screen and back (the
+// drawing keeps its shape, with bars); the game never sees those keys.
+// Game controllers arrive as keys (engine/sdl/SdlController.h).
+//
 // run() paces frames to the director's animation interval in real time;
 // runFixed() steps a number of fixed frames as fast as it can (screenshots,
 // tests), so that what it shows does not depend on the machine's speed.
 #pragma once
 
 #include "engine/World.h"
+#include "engine/sdl/FramesInFlight.h"
+#include "engine/sdl/SdlController.h"
 #include "engine/sdl/SdlInput.h"
 #include "engine/sdl/SdlRenderer.h"
 #include "engine/sdl/SdlWindow.h"
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,8 +78,13 @@ public:
     const std::vector<double>& frameTimes() const { return frameTimes_; }
     SdlRenderer& renderer() { return renderer_; }
     SdlInput& input() { return input_; }
+    SdlController& controllers() { return controller_; }
+    // Full screen on or off (what F11 and Alt+Enter do).
+    void toggleFullscreen();
 
 private:
+    // F11 and Alt+Enter, pressed and let go; true when the event was one.
+    bool handleWindowKey(const SDL_KeyboardEvent& key);
     void enterBackground();
     void enterForeground();
     void updateFrameSize();
@@ -90,7 +102,10 @@ private:
     World& world_;
     SdlRenderer renderer_;
     SdlInput input_;
+    SdlController controller_;
+    std::set<SDL_Keycode> windowKeys_;    // window keys held: their releases go nowhere
     SDL_Texture* designTarget_ = nullptr; // the frame at design size, for a software renderer
+    FramesInFlight framesInFlight_;
     std::function<void()> onBackground_, onForeground_;
     std::vector<double> frameTimes_;
     bool background_ = false;

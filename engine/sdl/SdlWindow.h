@@ -9,10 +9,12 @@
 #pragma once
 
 #include "engine/Types.h"
+#include "engine/WindowPlacement.h"
 
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -32,8 +34,23 @@ public:
     // effect for windows created afterwards.
     void setContextAttributes(int red, int green, int blue, int alpha, int depth, int stencil);
     // Opens the window (once) with its renderer; false on failure (logged).
-    bool create(const std::string& title, Size frame, bool resizable = true);
+    // With `placement` (the one the player left), it opens there instead,
+    // kept on a display: a place no display shows any more is given up for
+    // the centre, a size larger than the display's usable area shrinks to it.
+    bool create(const std::string& title, Size frame, bool resizable = true,
+                const WindowPlacement* placement = nullptr);
     bool hasWindow() const { return window_ != nullptr; }
+
+    // Full screen at the display's own resolution, the drawing letterboxed
+    // as in a window of that shape; off again, the window comes back where
+    // and as big as it was.
+    bool setFullscreen(bool on);
+    bool isFullscreen() const;
+    // The window's placement now (when full screen: the window's place and
+    // size from before, and fullscreen set).
+    WindowPlacement placement() const;
+    // A placement kept on the displays there are (see create()).
+    static WindowPlacement keptOnDisplays(WindowPlacement p, const std::vector<SDL_Rect>& usable);
 
     SDL_Window* window() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
@@ -49,6 +66,7 @@ public:
 
 private:
     bool ready_ = false;
+    WindowPlacement windowed_; // the place and size to come back to from full screen
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
 };

@@ -52,6 +52,14 @@ public:
             auto result = client_->Post(path.c_str(), headers, body, "application/json");
             Sent sent;
             sent.millis = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            // A server too busy to hash a password now says so at once;
+            // like the game's player, the client tries again shortly.
+            if (result && result->status == 503 &&
+                result->body.find("try again shortly") != std::string::npos &&
+                Clock::now() < giveUp) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
             if (result) {
                 sent.answered = true;
                 sent.body = result->body;

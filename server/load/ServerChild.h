@@ -32,6 +32,7 @@ public:
     void kill9();
     bool running() const { return pid_ > 0; }
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
 
 private:
     std::string program_;

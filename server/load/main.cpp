@@ -97,6 +97,8 @@ int main(int argc, char** argv)
     std::ofstream(folder + "/credential") << credential << "\n";
     std::vector<std::string> args{"--listen", "127.0.0.1:0",       "--db",
                                   db,         "--credential-file", folder + "/credential"};
+    // Every client signs up from this one address.
+    args.insert(args.end(), {"--signups-per-address", "100000000"});
     serverload::ServerChild server(s.server, args, folder, folder + "/server.log");
     if (!server.start()) {
         std::fprintf(stderr, "orblix-load: the server did not start; see %s/server.log\n",

@@ -5,6 +5,7 @@
 #include "app/gameData.h"
 #include "app/gameSound.h"
 #include "engine/KeyValueStore.h"
+#include "host/JsonText.h"
 #include "host/ReplyEnvelope.h"
 
 #include <climits>
@@ -108,6 +109,40 @@ TEST_F(GameDataTest, LoadedValuesOutOfRangeFallBackToTheirDefaults)
     EXPECT_EQ(d->score, -40);
     EXPECT_FLOAT_EQ(d->musicVol, 1.0f);
     EXPECT_EQ(logCount("gameData"), 1u) << "only the values still out of range";
+}
+
+// A damaged value (a flipped bit, a stray text, a blob) is no number: it
+// reads as its default and is named in the log, and the unlocked level
+// never falls below the levels the per-level records show won.
+TEST_F(GameDataTest, StoredValuesThatAreNotNumbersAreNamedAndTheWonLevelsStayOpen)
+{
+    const std::string unreadable[] = {"2\xc7", "abc", "", "nan", std::string("\0\x01\xff", 3)};
+    for (const std::string& text : unreadable) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        gameData::destroyInstance();
+        clearLog();
+        for (int i = 0; i < 28; ++i)
+            store().setFloatForKey("level" + std::to_string(i), 1.5f);
+        store().setStringForKey("level", text);
+        store().setStringForKey("coins", text);
+        store().setStringForKey("music", text);
+        gameData* d = gameData::getData();
+        EXPECT_EQ(d->level, 28) << "levels 0 to 27 won open level 28";
+        EXPECT_EQ(d->coins, 50);
+        EXPECT_TRUE(d->music);
+        EXPECT_EQ(logCount("not numbers"), 1u);
+        EXPECT_EQ(logCount("level="), 1u);
+        EXPECT_EQ(logCount("coins="), 1u);
+        EXPECT_EQ(logCount("music="), 1u);
+    }
+
+    // A readable level below the records is raised too; one above stays.
+    gameData::destroyInstance();
+    store().setIntegerForKey("level", 3);
+    EXPECT_EQ(gameData::getData()->level, 28);
+    gameData::destroyInstance();
+    store().setIntegerForKey("level", 40);
+    EXPECT_EQ(gameData::getData()->level, 40);
 }
 
 TEST_F(GameDataTest, AStoredLevelRatioThatIsNoRatioReadsAsNone)
@@ -322,13 +357,18 @@ TEST_F(GameDataTest, ReplyMembersOfTheWrongTypeReadAsMissing)
     EXPECT_EQ(d->perReferralBonus, 1);
 }
 
-TEST_F(GameDataTest, ADeeplyNestedReplyIsReadWithoutExhaustingTheStack)
+// Nesting far beyond any reply is refused whole, without exhausting the
+// stack; a reply nested as deep as the limit is read.
+TEST_F(GameDataTest, ADeeplyNestedReplyIsRefusedWithoutExhaustingTheStack)
 {
     gameData* d = gameData::getData();
-    const size_t depth = 200000;
-    const std::string body = R"({"status":"success","key":"K-deep","junk":)" +
-                             std::string(depth, '[') + std::string(depth, ']') + "}";
-    reply("referralKey", body);
+    const auto body = [](size_t depth) {
+        return R"({"status":"success","key":"K-deep","junk":)" + std::string(depth, '[') +
+               std::string(depth, ']') + "}";
+    };
+    reply("referralKey", body(200000));
+    EXPECT_EQ(d->referralKey, "");
+    reply("referralKey", body(kMaxJsonDepth - 1));
     EXPECT_EQ(d->referralKey, "K-deep");
 }
 

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -70,6 +71,42 @@ TEST_F(SaveNoticeTest, NothingIsShownWhileEverythingIsSaved)
     runner().advance(5);
     EXPECT_EQ(shown(), nullptr);
     EXPECT_FALSE(notice->told());
+}
+
+TEST_F(SaveNoticeTest, AStoreFoundDamagedIsToldWithWhatWasRecoveredAndWhereTheOldFileLies)
+{
+    eng::WorldOptions options = defaultOptions();
+    options.dataDir = tempDir();
+    const std::string path = tempDir() + "/" + eng::World::kStoreFileName;
+    {
+        eng::KeyValueStore store(path);
+        for (int i = 0; i < 3; ++i)
+            store.setFloatForKey("level" + std::to_string(i), 2.0f);
+    }
+    std::fstream(path, std::ios::in | std::ios::out | std::ios::binary).seekp(0) << "X";
+    reopen(options);
+    runScene(eng::Scene::create());
+    auto notice = eng::makeRef<SaveProblemNotice>();
+    notice->watch();
+    runner().advance(SaveProblemNotice::kCheckInterval + 0.1f);
+    ASSERT_NE(shown(), nullptr);
+    EXPECT_TRUE(notice->damageTold());
+    const std::string text = shown()->getString();
+    EXPECT_THAT(text, testing::StartsWith(SaveProblemNotice::kDamagedText));
+    EXPECT_THAT(text, testing::HasSubstr("3 levels won"));
+    EXPECT_THAT(text, testing::HasSubstr(world().store().damage()->keptAs));
+    EXPECT_FALSE(notice->told()) << "the new store saves";
+    // The text sits on a band of its own, so that it reads over any screen.
+    ASSERT_EQ(shown()->getChildren().size(), 1u);
+    const eng::Size band = shown()->getChildren()[0]->getContentSize();
+    EXPECT_GT(band.width, shown()->getContentSize().width);
+    EXPECT_GT(band.height, shown()->getContentSize().height);
+
+    runner().advance(SaveProblemNotice::kShownSeconds + 2);
+    EXPECT_EQ(shown(), nullptr);
+    runScene(eng::Scene::create());
+    runner().advance(5);
+    EXPECT_EQ(shown(), nullptr) << "told once";
 }
 
 } // namespace

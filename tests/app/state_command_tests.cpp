@@ -7,7 +7,14 @@
 
 #include <rapidjson/document.h>
 
+#include <gmock/gmock.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -139,6 +146,47 @@ TEST_F(StateCommandTest, StoredValuesOutOfRangePrintAsTheirDefaultsInValidJson)
     EXPECT_EQ(doc["totalScore"].GetDouble(), 0);
     EXPECT_EQ(doc["games"].GetDouble(), 0);
     EXPECT_EQ(doc["musicVol"].GetDouble(), 0.5);
+}
+
+// A folder that is not there is a typo, never a new game; a store that a
+// first start made and never wrote to is a new game, and said to be one.
+TEST_F(StateCommandTest, AMissingFolderFailsAndANeverWrittenStoreSaysWhatItIs)
+{
+    const std::string store = tempDir() + "/" + eng::World::kStoreFileName;
+    const struct {
+        const char* what;
+        std::string dataDir;
+        std::function<void()> make;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"no such folder", tempDir() + "/no/such", [] {}, 1, "no such folder"},
+        {"a file for a folder", store, [&] { std::ofstream(store) << "x"; }, 1, "not a folder"},
+        {"an empty store file", tempDir(), [&] { std::ofstream(store).close(); }, 0,
+         "nothing has been saved"},
+        {"a database without the table", tempDir(),
+         [&] {
+             sqlite3* db = nullptr;
+             sqlite3_open(store.c_str(), &db);
+             sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         0, "nothing has been saved"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(tempDir());
+        std::filesystem::create_directories(tempDir());
+        c.make();
+        const testsupport::ProgramRun run =
+            testsupport::runProgram("orblix-sim", "state --data-dir '" + c.dataDir + "' 2>&1");
+        if (!run.started) GTEST_SKIP() << "orblix-sim is not built";
+        EXPECT_EQ(WEXITSTATUS(run.exitCode), c.status) << run.out;
+        EXPECT_THAT(run.out, testing::HasSubstr(c.says));
+        EXPECT_EQ(run.out.find("logic error"), std::string::npos) << run.out;
+        // A record only for a new game, never for a typo.
+        EXPECT_EQ(run.out.find("\"level\":0") != std::string::npos, c.status == 0) << run.out;
+    }
 }
 
 } // namespace

@@ -8,7 +8,10 @@ endif()
 add_executable(desktop_tests ${srcs}
   ${CMAKE_SOURCE_DIR}/desktop/DesktopHost.cpp
   ${CMAKE_SOURCE_DIR}/desktop/JvmLauncher.cpp
-  ${CMAKE_SOURCE_DIR}/desktop/SanitizerDefaults.cpp)
+  ${CMAKE_SOURCE_DIR}/desktop/SanitizerDefaults.cpp
+  # The remembered window's file and the trace replay (their tests).
+  ${CMAKE_SOURCE_DIR}/desktop/WindowState.cpp
+  ${CMAKE_SOURCE_DIR}/desktop/TraceReplay.cpp)
 add_dependencies(desktop_tests orblix_host_jar)
 target_link_libraries(desktop_tests PRIVATE orblix_test_support GTest::gtest_main orblix
                       ${CMAKE_DL_LIBS})
@@ -21,6 +24,10 @@ endif()
 orblix_link_jvm_for_sanitizers(desktop_tests)
 if(TARGET orblix-server)
   add_dependencies(desktop_tests orblix-server)
+endif()
+# TraceReplayTest replays traces that the simulator writes.
+if(TARGET orblix-sim)
+  add_dependencies(desktop_tests orblix-sim)
 endif()
 gtest_discover_tests(desktop_tests
   DISCOVERY_TIMEOUT 60

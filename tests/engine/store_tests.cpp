@@ -21,6 +21,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace eng;
@@ -371,20 +372,20 @@ TEST_F(StoreTest, ADamagedFileIsMovedAsideAndTheStoreStartsFresh)
         overwrite(path, (root - 1) * 4096L, 4096);
     };
     // SQLite itself would take these for a new database and write over them.
-    auto empty = [](const std::string& path) { std::ofstream(path).close(); };
     auto oneByte = [](const std::string& path) { std::ofstream(path) << 'x'; };
     auto headerOnly = [](const std::string& path) {
         std::ofstream(path, std::ios::binary) << std::string("SQLite format 3\0", 16);
     };
-    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> cases = {
-        {"an empty file", empty},
-        {"one byte", oneByte},
-        {"a database header alone", headerOnly},
-        {"garbage bytes", garbage},
-        {"a text file", text},
-        {"broken pages", brokenPages},
-        {"broken key index", brokenIndex}};
-    for (const auto& [what, make] : cases) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        bool keepsValues; // the rows are still readable
+    };
+    const std::vector<Case> cases = {
+        {"one byte", oneByte, false},         {"a database header alone", headerOnly, false},
+        {"garbage bytes", garbage, false},    {"a text file", text, false},
+        {"broken pages", brokenPages, false}, {"broken key index", brokenIndex, true}};
+    for (const auto& [what, make, keepsValues] : cases) {
         SCOPED_TRACE(what);
         fs::remove_all(tempDir());
         fs::create_directories(tempDir());
@@ -393,15 +394,34 @@ TEST_F(StoreTest, ADamagedFileIsMovedAsideAndTheStoreStartsFresh)
         {
             KeyValueStore store(storePath());
             EXPECT_TRUE(store.isPersistent());
-            EXPECT_FALSE(store.hasKey("key1"));
+            EXPECT_EQ(store.hasKey("key1"), keepsValues);
             EXPECT_EQ(logCount("KeyValueStore"), 1u);
+            ASSERT_TRUE(store.damage().has_value());
+            EXPECT_THAT(store.damageReport(), testing::HasSubstr(".corrupt-"));
             store.setIntegerForKey("after", 1);
         }
         EXPECT_THAT(corruptCopies(), testing::SizeIs(1));
         KeyValueStore reopened(storePath());
         EXPECT_EQ(reopened.getIntegerForKey("after"), 1);
         EXPECT_EQ(logCount("KeyValueStore"), 1u); // the fresh store opens quietly
+        EXPECT_FALSE(reopened.damage().has_value());
     }
+}
+
+// A file a first start created and never wrote to holds nothing to lose:
+// it is used as a new store, with no alarm.
+TEST_F(StoreTest, AnEmptyFileIsANewStore)
+{
+    std::ofstream(storePath()).close();
+    {
+        KeyValueStore store(storePath());
+        EXPECT_TRUE(store.isPersistent());
+        EXPECT_FALSE(store.damage().has_value());
+        store.setIntegerForKey("after", 1);
+    }
+    EXPECT_TRUE(corruptCopies().empty());
+    EXPECT_EQ(logCount("KeyValueStore"), 0u);
+    EXPECT_EQ(KeyValueStore(storePath()).getIntegerForKey("after"), 1);
 }
 
 TEST_F(StoreTest, AGarbageLogBesideAGoodFileKeepsTheCommittedValues)
@@ -445,6 +465,46 @@ TEST_F(StoreTest, AStoreThatCannotBeOpenedSaysWhyAndWorksInMemory)
     KeyValueStore store(storePath());
     EXPECT_FALSE(store.isPersistent());
     EXPECT_THAT(store.problem(), testing::HasSubstr("cannot open " + storePath()));
+}
+
+// A folder where no file can be made (read-only, or immutable): the
+// store's file is there, its log files cannot be; the problem says so, and
+// a reader still reads the file.
+TEST_F(StoreTest, AFolderThatAllowsNoNewFilesIsNamedAsTheCause)
+{
+    const std::string folder = tempDir() + "/locked";
+    const std::string path = folder + "/orblix.sqlite";
+    {
+        KeyValueStore store(path);
+        store.setIntegerForKey("coins", 9);
+    }
+    ASSERT_FALSE(fs::exists(path + "-wal")) << "a clean close leaves no log";
+    // Unwritable for this user: by its mode, or for root by the immutable flag.
+    const bool root = ::geteuid() == 0;
+    const std::string lock = root ? "chattr +i '" + folder + "' 2>/dev/null" : "";
+    if (root ? std::system(lock.c_str()) != 0 : ::chmod(folder.c_str(), 0555) != 0)
+        GTEST_SKIP() << "the folder cannot be made unwritable here";
+    struct Unlock {
+        std::string folder;
+        bool root;
+        ~Unlock()
+        {
+            if (root)
+                (void)std::system(("chattr -i '" + folder + "'").c_str());
+            else
+                ::chmod(folder.c_str(), 0755);
+        }
+    } unlock{folder, root};
+    {
+        KeyValueStore store(path);
+        EXPECT_FALSE(store.isPersistent());
+        EXPECT_THAT(store.problem(), testing::HasSubstr("the folder " + folder));
+        EXPECT_THAT(store.problem(), testing::HasSubstr("orblix.sqlite-wal"));
+        EXPECT_THAT(store.problem(), testing::Not(testing::HasSubstr("No such file")));
+    }
+    KeyValueStore reader(path, KeyValueStore::Access::ReadOnly);
+    EXPECT_EQ(reader.problem(), "");
+    EXPECT_EQ(reader.getIntegerForKey("coins"), 9);
 }
 
 TEST_F(StoreTest, ACommitDoesNotWaitForAnotherProcesssLockAndGoesOutWithTheNext)

@@ -157,7 +157,8 @@ std::vector<unsigned char> withDeclaredSize(std::vector<unsigned char> png, uint
 }
 
 // A header that claims a picture beyond any sane size would make whatever
-// is laid out by it (a touch box, a scale) cover the screen.
+// is laid out by it (a touch box, a scale) cover the screen, and a decoder
+// allocate for all its pixels before finding the file short.
 TEST_F(ReadImageSize, APngDeclaringAnAbsurdSizeIsRefused)
 {
     const auto good = readBytes(pngSuite() + "/png/basn6a08.png");
@@ -166,7 +167,10 @@ TEST_F(ReadImageSize, APngDeclaringAnAbsurdSizeIsRefused)
         uint32_t w, h;
         bool accepted;
     } cases[] = {{32, 32, true},
-                 {kMaxImageSide, kMaxImageSide, true},
+                 {4096, 4096, true},
+                 {kMaxImageSide, 1024, true},
+                 {kMaxImageSide, kMaxImageSide, false}, // 1 GiB of pixels
+                 {4097, 4096, false},
                  {kMaxImageSide + 1, 32, false},
                  {32, kMaxImageSide + 1, false},
                  {2147483647u, 30000, false}};
@@ -227,6 +231,8 @@ TEST_F(ReadImageSize, JpegFrameHeaders)
          JpegBuilder().segment(0xe1, exif).frame(0xc1, 1, kMaxImageSide).bytes_, 1, kMaxImageSide},
         {"taller than any picture", JpegBuilder().frame(0xc0, 1, kMaxImageSide + 1).bytes_, 0, 0},
         {"wider than any picture", JpegBuilder().frame(0xc0, 65535, 8).bytes_, 0, 0},
+        {"more pixels than any picture",
+         JpegBuilder().frame(0xc0, kMaxImageSide, kMaxImageSide).bytes_, 0, 0},
         {"fill bytes before a marker",
          JpegBuilder().jfif().raw({0xff, 0xff}).frame(0xc0, 33, 17).bytes_, 33, 17},
         {"Huffman table is not a frame",

@@ -100,16 +100,17 @@ TEST_F(CorporaTest, JsonTestSuiteFilesByteForByte)
     }
 }
 
-TEST_F(CorporaTest, ADeeplyNestedSuccessfulReplyReachesItsReceiver)
+TEST_F(CorporaTest, ADeeplyNestedSuccessfulReplyReachesItsReceiverAndIsRefusedThere)
 {
-    // Valid JSON a server could send; read by the receivers' own parsing.
+    // Valid JSON, nested far deeper than any reply: carried whole to the
+    // receivers, whose parsing refuses it without exhausting the stack.
     const std::string body = R"({"status":"success","key":"K1","uid":"U1","deep":)" +
                              std::string(200000, '[') + std::string(200000, ']') + "}";
     gameData::getData();
     hosttest::replyBytes("referralKey", body);
     ASSERT_EQ(posted_.size(), 1u);
     EXPECT_EQ(ServerReply::fromEnvelope(*posted_[0].object).data, body);
-    EXPECT_EQ(gameData::getData()->referralKey, "K1");
+    EXPECT_EQ(gameData::getData()->referralKey, "");
 }
 
 TEST_F(CorporaTest, NaughtyStringsThroughTheHost)

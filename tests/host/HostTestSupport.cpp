@@ -217,6 +217,12 @@ std::string replyBytes(const std::string& command, const std::string& bytes)
     return bytesOf(seen);
 }
 
+void resetHost()
+{
+    env()->CallStaticVoidMethod(gHost, hostMethod("reset", "()V"));
+    failOnException("reset");
+}
+
 std::string backupSeenByHost()
 {
     auto s = static_cast<jstring>(
@@ -246,12 +252,15 @@ void HostFixture::SetUp()
             },
             name);
     }
-    if (!hostClassAbsent()) takeCalls();
+    // Every test meets the host as it starts, whatever the test before it
+    // set; the whole binary runs in one process as well as one test each.
+    if (!hostClassAbsent()) resetHost();
 }
 
 void HostFixture::TearDown()
 {
     javaInvoke::setHostHandler({});
+    if (!hostClassAbsent()) resetHost();
     world().notifications().removeAllObservers(observer_.get());
     gameData::destroyInstance();
     observer_.reset();

@@ -41,6 +41,8 @@ void callBack(const std::string& name, const std::string& text, int number = 0);
 // ScoreWrapper.replyBytes(command, bytes): a reply as the host's transport
 // hands it over; returns what the host text is in UTF-8.
 std::string replyBytes(const std::string& command, const std::string& bytes);
+// ScoreWrapper.reset(): the host's answers as at its start, no calls recorded.
+void resetHost();
 // ScoreWrapper.backup(): "[text]" or "<null>".
 std::string backupSeenByHost();
 jstring javaString(const std::u16string& units);

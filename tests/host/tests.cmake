@@ -24,3 +24,10 @@ gtest_discover_tests(host_tests
   DISCOVERY_TIMEOUT 60
   PROPERTIES TIMEOUT 300
              ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
+
+# The whole binary in one process as well: a test that leaves the host or
+# the bridge changed fails the tests after it here, where CTest's one test
+# per process would hide it. Half a second.
+add_test(NAME host_tests.whole_binary COMMAND host_tests)
+set_tests_properties(host_tests.whole_binary PROPERTIES TIMEOUT 300
+  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")

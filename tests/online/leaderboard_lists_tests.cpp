@@ -240,6 +240,22 @@ TEST_F(LeaderboardListsTest, ListRepliesThatFailOrCarryOddEntries)
     EXPECT_TRUE(label("MY RANK: ")) << "a rank that is not a text is no rank";
 }
 
+// A reply nested far deeper than any list (600 KB of brackets) is refused
+// as no list; the screen goes on answering.
+TEST_F(LeaderboardListsTest, AListReplyNestedDeepShowsNoRowsAndTheNextReplyIsShown)
+{
+    tapButton("Today");
+    const std::string deep = std::string(300000, '[') + std::string(300000, ']');
+    ASSERT_TRUE(
+        host->reply("topscores", R"({"status":"success","rank":"1","list":[)" + deep + "]}"));
+    runner().step();
+    EXPECT_TRUE(shownRows(LeaderboardScene::kToday).empty());
+    tapButton("Week");
+    host->reply("topscores", listReply({"Ann", "Bo"}, "2"));
+    runner().step();
+    EXPECT_EQ(shownRows(LeaderboardScene::kWeek).size(), 2u);
+}
+
 TEST_F(LeaderboardListsTest, CloseLeavesTheScreenAndLateRepliesFindNobody)
 {
     tapButton("Today");

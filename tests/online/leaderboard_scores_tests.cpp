@@ -205,6 +205,10 @@ TEST_F(SubmitScreenTest, RestoreAppliesOnlyABackupThatHoldsAUsableTotal)
         {"no backup member", R"({"status":"success"})", false, 0, 0, false},
         {"not JSON", restoreReply("score=10"), false, 0, 0, false},
         {"not an object", restoreReply("[1500]"), false, 0, 0, false},
+        {"nested 300000 deep",
+         restoreReply(R"({"score":1500,"x":)" + std::string(300000, '[') +
+                      std::string(300000, ']') + "}"),
+         false, 0, 0, false},
         {"no score", restoreReply(R"({"gamecount":12,"sound":"1"})"), false, 0, 0, false},
         {"score as text", restoreReply(R"({"score":"1500"})"), false, 0, 0, false},
         {"negative score", restoreReply(R"({"score":-5})"), false, 0, 0, false},

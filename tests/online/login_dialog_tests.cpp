@@ -324,6 +324,32 @@ TEST_F(ProfileTest, ModifyWaitsForTheProfileAndNeverBlanksTheAccount)
     EXPECT_EQ(store().getStringForKey("pwd", ""), "");
 }
 
+// A profile that could not be fetched says so, and Modify asks for it
+// again rather than waiting for a reply that will never come.
+TEST_F(ProfileTest, AFailedProfileFetchIsToldAndModifyAsksAgain)
+{
+    LoginDialog* profile = openProfile();
+    ASSERT_NE(profile, nullptr);
+    host->reply("profile", R"({"status":"failed"})");
+    runner().step();
+    EXPECT_EQ(statusOf(profile), "Error! while retrieving info");
+
+    tapButton("Modify");
+    EXPECT_EQ(host->requestsOf("profile").size(), 2u) << "asked again";
+    EXPECT_EQ(statusOf(profile), "Wait until the profile has loaded");
+    tapButton("Modify");
+    EXPECT_EQ(host->requestsOf("profile").size(), 2u) << "once while it is out";
+    EXPECT_TRUE(host->requestsOf("updateprofile").empty());
+
+    host->reply("profile", R"({"status":"success","name":"Ann","city":"Oslo","cont":"Norway",)"
+                           R"("email":")" +
+                               b64("ann@example.org") + R"(","pass":""})");
+    runner().step();
+    EXPECT_EQ(box("Enter City name")->getText(), "Oslo");
+    tapButton("Modify");
+    EXPECT_EQ(host->requestsOf("updateprofile").size(), 1u);
+}
+
 TEST_F(ProfileTest, AFailedProfileLoginHandsLaterLoginRepliesBackToTheLeaderboard)
 {
     login = openLogin();

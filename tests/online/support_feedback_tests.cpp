@@ -4,6 +4,8 @@
 #include "online/SupportScene.h"
 #include "tests/online/SupportStoreFixture.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr const char* kFeedbackBox = "Tap to enter message";
@@ -42,6 +44,26 @@ TEST_F(SupportFeedbackTest, OpensOnFeedbackWithItsTabLitAndSendsNothing)
             tabs.push_back("lit");
     // The Feedback tab is lit, besides the Send button's own picture.
     EXPECT_EQ(tabs.size(), 2u);
+
+    // Pressed, the current tab shows button3 and the others button1; a
+    // change of tab swaps them.
+    auto pressedPicture = [&](const std::string& caption) {
+        // The tab is the button its caption is centred on.
+        eng::Label* text = label(caption);
+        if (!text) return std::string("no caption");
+        const eng::Vec2 at = eng::HeadlessRunner::worldCenter(text);
+        for (eng::Node* n : runner().findAllByType("ImageButton")) {
+            const eng::Vec2 c = eng::HeadlessRunner::worldCenter(n);
+            if (n->isVisibleInTree() && std::abs(c.x - at.x) < 1 && std::abs(c.y - at.y) < 1)
+                return static_cast<eng::ImageButton*>(n)->getSelectedImage()->getFileName();
+        }
+        return std::string("no tab");
+    };
+    EXPECT_EQ(pressedPicture("Feedback"), "leaderboard/button3.png");
+    EXPECT_EQ(pressedPicture("Forum"), "leaderboard/button1.png");
+    tapButton("Forum");
+    EXPECT_EQ(pressedPicture("Forum"), "leaderboard/button3.png");
+    EXPECT_EQ(pressedPicture("Feedback"), "leaderboard/button1.png");
 }
 
 TEST_F(SupportFeedbackTest, SendPostsTheTypedFeedbackAndShowsTheOutcome)

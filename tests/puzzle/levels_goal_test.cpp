@@ -82,8 +82,6 @@ INSTANTIATE_TEST_SUITE_P(
         // Moves, indexes 0 and 1: (L x L + 2.1) x index + 201.
         TableExample{0, 1, 10, 1, 201, 0, {{2, 12}, {3, 12}, {4, 12}}},
         TableExample{1, 1, 15, 1, 428, 0, {{2, 12}, {3, 12}, {4, 12}}},
-        // Index 2 with the same limit as index 0: (100 + 3.06) x 1.5 x 2 + 200.
-        TableExample{2, 1, 10, 1, 509, 0, {{2, 12}, {3, 12}, {4, 12}}},
         TableExample{3, 3, 20, 1, 2013, 0, {{2, 25}, {3, 25}, {4, 25}}},
         TableExample{7, 2, 50, 2, 2228, 0, {{2, 12}, {3, 12}, {4, 12}}},
         // Both ice pairs with pattern 0: 2 x 6400 on top of 5348.
@@ -96,6 +94,21 @@ INSTANTIATE_TEST_SUITE_P(
         // Ice pair 1 with pattern 2: 2 x 3 x 6400.
         TableExample{45, 4, 130, 2, 27812 + 38400, 12, {{2, 35}, {3, 35}, {4, 35}}},
         TableExample{290, 3, 30, 1, 393031 + 38400, 12, {{2, 30}, {3, 30}, {4, 30}}}));
+
+TEST(LevelGoal, TheSecondMoveFormulaStartsAtIndexTwo)
+{
+    // Index 0's record played at index 2, the same limit of 10:
+    // (100 + 3.06) x 1.5 x 2 + 200 instead of 201.
+    LevelPictureLists lists;
+    const std::span<const int, Gamelogic::kRecordWords> record(Gamelogic::Rules[0],
+                                                               Gamelogic::kRecordWords);
+    eng::RefPtr<LevelTarget> first = buildLevelTarget(record, 0, lists);
+    eng::RefPtr<LevelTarget> third = buildLevelTarget(record, 2, lists);
+    ASSERT_TRUE(first && third);
+    EXPECT_EQ(first->targetScore, 201);
+    EXPECT_EQ(third->targetScore, 509);
+    EXPECT_EQ(third->limit, 10);
+}
 
 struct IceCase {
     const char* name;

@@ -6,6 +6,7 @@
 #include "engine/Director.h"
 #include "engine/EditBox.h"
 #include "engine/EventDispatcher.h"
+#include "engine/KeyFocus.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/sdl/SdlRunLoop.h"
@@ -348,6 +349,184 @@ TEST_F(LoopTest, EscapeAndTheAndroidBackKeyAreTheBackKey)
     EXPECT_EQ(layer_->pressed, layer_->released);
 }
 
+TEST_F(LoopTest, TabIsTabAndWithShiftBackTabReleasedAsPressed)
+{
+    tapKey(SDLK_TAB);
+    key(SDL_KEYDOWN, SDLK_TAB, SDL_SCANCODE_TAB, 0, KMOD_LSHIFT);
+    key(SDL_KEYUP, SDLK_TAB, SDL_SCANCODE_TAB, 0, 0); // Shift was let go first
+    frame();
+    EXPECT_EQ(layer_->pressed, (std::vector<KeyCode>{KeyCode::Tab, KeyCode::BackTab}));
+    EXPECT_EQ(layer_->released, layer_->pressed);
+}
+
+TEST_F(LoopTest, F11AndAltEnterSwitchFullScreenAndTheGameNeverSeesThem)
+{
+    ASSERT_FALSE(window_->isFullscreen());
+    const WindowPlacement before = window_->placement();
+    tapKey(SDLK_F11);
+    frame();
+    EXPECT_TRUE(window_->isFullscreen());
+    EXPECT_EQ(world().director().getFrameSize(), window_->windowSize())
+        << "the drawing is letterboxed in the new frame";
+    EXPECT_TRUE(window_->placement().fullscreen);
+    EXPECT_EQ(window_->placement().width, before.width) << "the window's own size is kept";
+
+    key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, 0, KMOD_LALT);
+    key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, 1, KMOD_LALT); // held: once
+    key(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN, 0, 0);
+    frame();
+    EXPECT_FALSE(window_->isFullscreen());
+    EXPECT_EQ(window_->placement(), before) << "back where and as big as it was";
+    EXPECT_TRUE(layer_->pressed.empty());
+    EXPECT_TRUE(layer_->released.empty());
+
+    tapKey(SDLK_RETURN); // without Alt, Enter is the game's
+    frame();
+    EXPECT_EQ(layer_->pressed, std::vector<KeyCode>{KeyCode::Enter});
+}
+
+TEST_F(LoopTest, AControllerIsKeys)
+{
+    auto button = [&](Uint32 type, Uint8 b, SDL_JoystickID pad = 7) {
+        SDL_Event e{};
+        e.type = type;
+        e.cbutton.which = pad;
+        e.cbutton.button = b;
+        e.cbutton.state = type == SDL_CONTROLLERBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        push(e);
+    };
+    auto tap = [&](Uint8 b) {
+        button(SDL_CONTROLLERBUTTONDOWN, b);
+        button(SDL_CONTROLLERBUTTONUP, b);
+    };
+    auto axis = [&](Uint8 a, Sint16 value) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.which = 7;
+        e.caxis.axis = a;
+        e.caxis.value = value;
+        push(e);
+    };
+    for (Uint8 b : {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X,
+                    SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+                    SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+                    SDL_CONTROLLER_BUTTON_START, SDL_CONTROLLER_BUTTON_GUIDE})
+        tap(b);
+    frame();
+    EXPECT_EQ(layer_->pressed,
+              (std::vector<KeyCode>{KeyCode::Enter, KeyCode::Back, KeyCode::Space, KeyCode::BackTab,
+                                    KeyCode::Tab, KeyCode::Up, KeyCode::Left, KeyCode::Enter}));
+    EXPECT_EQ(layer_->released, layer_->pressed);
+
+    // The stick: past half way presses, under a third lets go, between does nothing.
+    layer_->pressed.clear(), layer_->released.clear();
+    axis(SDL_CONTROLLER_AXIS_LEFTX, 20000);
+    axis(SDL_CONTROLLER_AXIS_LEFTX, 12000);
+    axis(SDL_CONTROLLER_AXIS_LEFTX, 30000);
+    axis(SDL_CONTROLLER_AXIS_LEFTX, 5000);
+    axis(SDL_CONTROLLER_AXIS_LEFTX, -20000);
+    axis(SDL_CONTROLLER_AXIS_LEFTY, 32767);
+    frame();
+    EXPECT_EQ(layer_->pressed,
+              (std::vector<KeyCode>{KeyCode::Right, KeyCode::Left, KeyCode::Down}));
+    EXPECT_EQ(layer_->released, std::vector<KeyCode>{KeyCode::Right});
+
+    // Pulled out while pushed and pressed: what it held is let go.
+    button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A);
+    SDL_Event gone{};
+    gone.type = SDL_CONTROLLERDEVICEREMOVED;
+    gone.cdevice.which = 7;
+    push(gone);
+    frame();
+    EXPECT_EQ(layer_->released,
+              (std::vector<KeyCode>{KeyCode::Right, KeyCode::Enter, KeyCode::Left, KeyCode::Down}));
+}
+
+TEST_F(LoopTest, AControllerPluggedInIsOpenedAndItsButtonsArriveAsKeys)
+{
+    // A virtual controller, as SDL makes one for tests. The test's window
+    // has no input focus, without which SDL holds controller input back.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    struct HintBack {
+        ~HintBack() { SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS); }
+    } hintBack;
+    const int device = SDL_JoystickAttachVirtual(
+        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device);
+    frame();
+    ASSERT_EQ(loop_->controllers().openCount(), 1u) << "opened as it came";
+    SDL_Joystick* stick = SDL_JoystickFromInstanceID(id);
+    ASSERT_NE(stick, nullptr);
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+    frame();
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, SDL_RELEASED);
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, -30000);
+    frame();
+    EXPECT_EQ(layer_->pressed, (std::vector<KeyCode>{KeyCode::Enter, KeyCode::Up}));
+    EXPECT_EQ(layer_->released, std::vector<KeyCode>{KeyCode::Enter});
+
+    ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
+    frame();
+    EXPECT_EQ(loop_->controllers().openCount(), 0u);
+    EXPECT_EQ(layer_->released, (std::vector<KeyCode>{KeyCode::Enter, KeyCode::Up}))
+        << "pulled out with the stick pushed: it lets go";
+}
+
+} // namespace
+
+namespace eng {
+void PrintTo(const WindowPlacement& p, std::ostream* out)
+{
+    *out << p.width << "x" << p.height << " at " << p.x << "," << p.y
+         << (p.fullscreen ? " full screen" : "");
+}
+} // namespace eng
+
+namespace {
+
+TEST(WindowPlacement, ARememberedPlaceIsKeptOnTheDisplaysThereAre)
+{
+    const std::vector<SDL_Rect> displays{{0, 0, 1920, 1040}, {1920, 0, 1280, 1000}};
+    const struct {
+        const char* what;
+        WindowPlacement remembered, expected;
+    } cases[] = {
+        {"on the first display", {100, 50, 600, 960}, {100, 50, 600, 960}},
+        {"on the second display", {2000, 10, 600, 960}, {2000, 10, 600, 960}},
+        {"partly off screen, its top still shows", {1700, 100, 600, 900}, {1700, 100, 600, 900}},
+        {"on a display that is gone", {4000, 100, 600, 960}, {660, 40, 600, 960}},
+        {"above every display", {100, -2000, 600, 960}, {660, 40, 600, 960}},
+        {"taller than its display", {2000, 0, 600, 1500}, {2000, 0, 600, 1000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SdlWindow::keptOnDisplays(c.remembered, displays), c.expected);
+    }
+    EXPECT_EQ(SdlWindow::keptOnDisplays({5, 5, 10, 10, true}, {}),
+              (WindowPlacement{5, 5, 10, 10, true}))
+        << "nothing known of the displays: as remembered";
+}
+
+TEST_F(LoopTest, AWindowOpensWhereItWasLeft)
+{
+    // Sizes that fit the test display (the dummy driver's 1024 x 768).
+    SdlWindow other;
+    const WindowPlacement left{40, 30, 500, 700, false};
+    ASSERT_TRUE(other.create("Other", Size(800, 1280), true, &left));
+    EXPECT_EQ(other.placement(), left);
+    ASSERT_TRUE(other.setFullscreen(true));
+    EXPECT_EQ(other.placement(), (WindowPlacement{40, 30, 500, 700, true}));
+
+    SdlWindow full;
+    const WindowPlacement fullLeft{40, 30, 500, 700, true};
+    ASSERT_TRUE(full.create("Full", Size(800, 1280), true, &fullLeft));
+    EXPECT_TRUE(full.isFullscreen());
+    EXPECT_EQ(full.placement(), fullLeft);
+    ASSERT_TRUE(full.setFullscreen(false));
+    EXPECT_EQ(full.placement(), left) << "out of full screen, the window it was left as";
+}
+
 TEST_F(LoopTest, MinimiseStopsTheFrameLoopAndRestoreStartsItAgain)
 {
     int background = 0, foreground = 0;
@@ -444,6 +623,17 @@ TEST_F(LoopTest, TypingGoesToTheFocusedEditBox)
     EXPECT_TRUE(layer_->released.empty());
     frame();
     EXPECT_FALSE(SDL_IsTextInputActive());
+
+    // Tab ends the editing and is a key again, for the buttons' key focus.
+    box->focus();
+    frame();
+    key(SDL_KEYDOWN, SDLK_TAB, SDL_SCANCODE_TAB, 0, KMOD_LSHIFT);
+    key(SDL_KEYUP, SDLK_TAB, SDL_SCANCODE_TAB, 0, KMOD_LSHIFT);
+    frame();
+    EXPECT_FALSE(box->isFocused());
+    EXPECT_EQ(world().events().keyFocus().focused(), box.get())
+        << "the key focus took the BackTab: the box is the only stop";
+    EXPECT_TRUE(layer_->released.empty());
     box->removeFromParent();
 }
 

@@ -5,6 +5,8 @@
 #include <SDL_image.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <sys/wait.h>
@@ -72,8 +74,8 @@ TEST_F(ProgramTest, HelpNamesEveryFlag)
 {
     const Outcome r = run({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* flag :
-         {"--data-dir", "--level", "--seed", "--screenshot", "--after", "--frame-stats"})
+    for (const char* flag : {"--data-dir", "--level", "--seed", "--screenshot", "--after",
+                             "--frame-stats", "--replay"})
         EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
 }
 
@@ -108,6 +110,11 @@ TEST_F(ProgramTest, MistakenFlagsAreRefusedWithAReason)
         {"--frame-stats", "--frame-stats"},
         {"stray"},
         {"--level", "2", "stray"},
+        {"--replay"},
+        {"--replay", ""},
+        {"--replay", "t.jsonl", "--level", "2"},
+        {"--replay", "t.jsonl", "--seed", "2"},
+        {"--replay", "/nonexistent/t.jsonl"},
     };
     for (const auto& args : cases) {
         std::string joined;
@@ -209,6 +216,88 @@ TEST_F(ProgramTest, ScreenshotThatCannotBeWrittenFails)
         EXPECT_NE(r.output.find("cannot write " + file), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("saved"), std::string::npos) << r.output;
     }
+}
+
+// Plays the program in a window until SIGTERM ends it (SDL makes the
+// signal a quit, as closing the window does), sent once its window is open,
+// with `config` as the desktop's configuration folder.
+Outcome playUntilTerminated(const std::string& config, const std::string& data)
+{
+    const std::string log = data + ".log";
+    const std::string command =
+        "XDG_CONFIG_HOME='" + config +
+        "' ORBLIX_LOG=info '" ORBLIX_DESKTOP_PROGRAM "' --no-host --data-dir '" + data + "' > '" +
+        log + "' 2>&1 & pid=$!; " + "for i in $(seq 300); do grep -q ', renderer' '" + log +
+        "' && break; sleep 0.05; done; kill -TERM $pid; wait $pid";
+    Outcome r;
+    r.status = std::system(command.c_str());
+    std::ifstream in(log);
+    r.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return r;
+}
+
+std::string readAll(const std::string& file)
+{
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(ProgramTest, TheWindowOpensWhereItWasLeftAndIsRememberedAtExit)
+{
+    const std::string config = tempDir() + "/config", data = tempDir() + "/data";
+    const std::string file = config + "/orblix/window.conf";
+    std::filesystem::create_directories(config + "/orblix");
+    std::ofstream(file) << "x = 30\ny = 20\nwidth = 400\nheight = 640\nfullscreen = 0\n";
+    Outcome r = playUntilTerminated(config, data);
+    EXPECT_NE(r.output.find("window 400x640 at 30,20, renderer"), std::string::npos) << r.output;
+    std::string text = readAll(file);
+    EXPECT_NE(text.find("width = 400\nheight = 640\n"), std::string::npos) << text;
+
+    // Full screen is remembered too, with the window to come back to.
+    std::ofstream(file) << "x = 30\ny = 20\nwidth = 400\nheight = 640\nfullscreen = 1\n";
+    r = playUntilTerminated(config, data);
+    EXPECT_NE(r.output.find("window 400x640 at 30,20, full screen"), std::string::npos) << r.output;
+    text = readAll(file);
+    EXPECT_NE(text.find("width = 400\nheight = 640\nfullscreen = 1"), std::string::npos) << text;
+
+    // A file that cannot be used is said, passed over and written anew.
+    std::ofstream(file) << "width = wide\n";
+    r = playUntilTerminated(config, data);
+    EXPECT_NE(r.output.find("the window opens as new: " + file + " is not used (width is"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(readAll(file).find("fullscreen = 0"), std::string::npos);
+}
+
+TEST_F(ProgramTest, MakePlayHandsItsArgumentsToTheGame)
+{
+    const std::string build = std::filesystem::path(binDir()).parent_path().string();
+    // What make would run (nothing is run).
+    Outcome r;
+    FILE* p = popen(("make -n -s -C '" + sourceDir() + "' play BUILD='" + build +
+                     "' ARGS='--level 5 --seed 3' 2>&1")
+                        .c_str(),
+                    "r");
+    ASSERT_NE(p, nullptr);
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+        r.output.append(buf, n);
+    pclose(p);
+    EXPECT_NE(r.output.find("bash tools/play.sh " + build + " --level 5 --seed 3"),
+              std::string::npos)
+        << r.output;
+    // And the script hands them on (a display named, a server given: it
+    // runs the game itself, which here only prints its help).
+    p = popen(("cd '" + sourceDir() + "' && DISPLAY=:none ORBLIX_SERVER_HOST=127.0.0.1:9 " +
+               "bash tools/play.sh '" + build + "' --help 2>&1")
+                  .c_str(),
+              "r");
+    ASSERT_NE(p, nullptr);
+    r.output.clear();
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+        r.output.append(buf, n);
+    EXPECT_EQ(pclose(p), 0) << r.output;
+    EXPECT_NE(r.output.find("Usage: orblix"), std::string::npos) << r.output;
 }
 
 } // namespace

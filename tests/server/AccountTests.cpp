@@ -13,6 +13,17 @@ namespace {
 
 class AccountTest : public ServerTest {
 protected:
+    // The first delay of an account after five failures, and a second.
+    static constexpr int kDelay = 31;
+    // Failed logins one address may make within 15 minutes.
+    static constexpr int kAddressFailures = 50;
+    // The fingerprint without the throttles' counts, which every attempt
+    // adds to.
+    std::string fingerprintOfData()
+    {
+        static const std::regex kThrottles("login_failures:\n(  [^\n]*\n)*");
+        return std::regex_replace(fingerprint(), kThrottles, "");
+    }
     std::string signUp(const std::string& user, const std::string& password)
     {
         const Answer made =
@@ -113,22 +124,20 @@ TEST_P(AccountTest, RefusalsSayWhyAndChangeNothing)
         {"update to another's e-mail",
          [&] { return game().updateProfile(ann, "N", "bob@example.org", "", "", ""); },
          "another account"},
-        {"recovery for an unknown e-mail", [&] { return game().recoverPwd("nobody@example.org"); },
-         "No account"},
         {"sign-up without a password", [&] { return game().createAccount("X", "carl", "", ""); },
          "\"pass\" is empty"},
         {"sign-up with a malformed e-mail",
          [&] { return game().createAccount("X", "carl", "not-an-address", "p"); },
          "not an e-mail address"},
     };
-    const std::string before = fingerprint();
+    const std::string before = fingerprintOfData();
     for (const Case& c : cases) {
         const Answer answer = c.send();
         EXPECT_FALSE(answer.ok()) << c.what << ": " << answer.body;
         EXPECT_NE(answer.text("error").find(c.error), std::string::npos)
             << c.what << ": " << answer.body;
     }
-    EXPECT_EQ(fingerprint(), before);
+    EXPECT_EQ(fingerprintOfData(), before);
 }
 
 TEST_P(AccountTest, WrongPasswordsAreAnsweredAsTheGameExpects)
@@ -145,32 +154,77 @@ TEST_P(AccountTest, WrongPasswordsAreAnsweredAsTheGameExpects)
     }
 }
 
-TEST_P(AccountTest, FiveFailuresRefuseTheAccountAndTheAddressForAWhile)
+TEST_P(AccountTest, AGuesserSlowsAnAccountDownButCannotLockItsOwnerOut)
 {
     signUp("ann", "secret");
     signUp("bob", "secret");
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(game().login("ann", "guess" + std::to_string(i)).text("valid"), "no");
-    // The right password is refused now, with a clear error.
+    // After five failures the account waits a little, even for the right
+    // password, with a clear error.
     const Answer refused = game().login("ann", "secret");
     EXPECT_FALSE(refused.ok());
     EXPECT_EQ(refused.http, 429);
-    EXPECT_NE(refused.text("error").find("try again in 15 minutes"), std::string::npos)
+    EXPECT_NE(refused.text("error").find("try again in 1 minute"), std::string::npos)
         << refused.body;
-    // The address made five failures too: another account from it is refused.
-    EXPECT_FALSE(game().login("bob", "secret").ok());
-
-    restartWith({"--time-offset", std::to_string(15 * 60 + 1)});
-    EXPECT_EQ(game().login("ann", "secret").text("valid"), "yes");
+    // Another account behind the same address is not held up.
     EXPECT_EQ(game().login("bob", "secret").text("valid"), "yes");
+
+    // After the delay the right password logs in.
+    restartWith({"--time-offset", std::to_string(kDelay)});
+    EXPECT_EQ(game().login("ann", "secret").text("valid"), "yes");
+    // From an address the owner logged in from, guesses elsewhere or here
+    // do not keep the owner out.
+    for (int i = 0; i < 10; ++i)
+        game().login("ann", "guess" + std::to_string(i));
+    EXPECT_EQ(game().login("ann", "secret").text("valid"), "yes");
 }
 
-TEST_P(AccountTest, FailuresOnManyAccountsFromOneAddressAreThrottled)
+TEST_P(AccountTest, OneAddressFailingOnManyAccountsIsThrottledAtAHigherLimit)
 {
     signUp("ann", "secret");
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < kAddressFailures - 1; ++i)
         EXPECT_EQ(game().login("user" + std::to_string(i), "x").text("valid"), "no");
-    EXPECT_FALSE(game().login("ann", "secret").ok());
+    EXPECT_EQ(game().login("ann", "secret").text("valid"), "yes");
+    EXPECT_EQ(game().login("user49", "x").text("valid"), "no");
+    EXPECT_EQ(game().login("ann", "secret").http, 429);
+}
+
+TEST_P(AccountTest, PasswordsHashedWithOtherArgon2idSettingsStillLogIn)
+{
+    const std::string pid = signUp("ann", "secret");
+    // "legacy-secret" as hashed at 64 MiB by an earlier server.
+    rows("UPDATE accounts SET pass_hash = '$argon2id$v=19$m=65536,t=2,p=1$WP///"
+         "gvhm3qCZtPMD9XO1w$HllTmBTbA8ZHMkwaB2o82m7Vb88KWrhgQ+JoyrKzAuQ' WHERE pid = '" +
+         pid + "'");
+    EXPECT_EQ(game().login("ann", "legacy-secret").text("valid"), "yes");
+    EXPECT_EQ(game().login("ann", "secret").text("valid"), "no");
+}
+
+TEST_P(AccountTest, SignUpsAndRecoveriesAreThrottledAndRecoveriesTellNoAddress)
+{
+    signUp("ann", "secret");
+    // An address no account has gets the same answer, and no mail.
+    EXPECT_TRUE(game().recoverPwd("nobody@example.org").ok());
+    EXPECT_TRUE(mails().empty());
+    // One address gets at most three mails an hour, answered alike.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(game().recoverPwd("ann@example.org").ok()) << i;
+    EXPECT_EQ(mails().size(), 3u);
+    // Ten recoveries an hour from one client address.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(game().recoverPwd("x" + std::to_string(i) + "@example.org").ok()) << i;
+    EXPECT_EQ(game().recoverPwd("y@example.org").http, 429);
+
+    // Twenty sign-ups an hour from one client address (ann was the first).
+    for (int i = 1; i < 20; ++i)
+        EXPECT_TRUE(game().createAccount("N", "u" + std::to_string(i), "", "pw").ok()) << i;
+    const Answer refused = game().createAccount("N", "u20", "", "pw");
+    EXPECT_EQ(refused.http, 429);
+    EXPECT_NE(refused.text("error").find("Too many new accounts"), std::string::npos)
+        << refused.body;
+    restartWith({"--time-offset", "3601"});
+    EXPECT_TRUE(game().createAccount("N", "u20", "", "pw").ok());
 }
 
 TEST_P(AccountTest, BehindAProxyTheAddressItForwardsIsCountedAndOtherwiseTheHeaderIsIgnored)
@@ -183,13 +237,13 @@ TEST_P(AccountTest, BehindAProxyTheAddressItForwardsIsCountedAndOtherwiseTheHead
         return game().send("login", body, {"X-Forwarded-For: " + forwarded});
     };
     // Without --behind-proxy a forged header changes nothing: the peer counts.
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < kAddressFailures; ++i)
         loginFrom("user" + std::to_string(i), "x", "192.0.2." + std::to_string(i));
     EXPECT_FALSE(loginFrom("ann", "secret", "198.51.100.7").ok());
 
     restartWith({"--behind-proxy", "--time-offset", std::to_string(15 * 60 + 1)});
     // The proxy appends the address it saw; what the client wrote before it proves nothing.
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < kAddressFailures; ++i)
         loginFrom("user" + std::to_string(i), "x", "198.51.100.1, 203.0.113.9");
     EXPECT_FALSE(loginFrom("ann", "secret", "203.0.113.9").ok());
     EXPECT_EQ(loginFrom("ann", "secret", "203.0.113.9, 198.51.100.7").text("valid"), "yes");
@@ -201,6 +255,12 @@ TEST_P(AccountTest, RecoveryMailsAOneTimeTemporaryPasswordNeverTheOldOne)
     ASSERT_TRUE(game().recoverPwd("Ann@Example.org").ok());
     auto sent = mails();
     ASSERT_EQ(sent.size(), 1u);
+    // Only the server may read the outbox and its mails.
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(server().outbox()).permissions() & fs::perms::all, fs::perms::owner_all);
+    for (const auto& entry : fs::directory_iterator(server().outbox()))
+        EXPECT_EQ(entry.status().permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_NE(sent[0].find("To: ann@example.org"), std::string::npos) << sent[0];
     EXPECT_EQ(sent[0].find("old-secret"), std::string::npos);
     const std::string first = temporaryPassword(sent[0]);

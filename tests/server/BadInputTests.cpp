@@ -165,6 +165,10 @@ TEST_P(BadInputTest, MalformedAndHugeBodiesAreRefused)
          "out of range"},
         {"an unknown exchange", "coinsupdate", R"({"pid":"p1","crd":"1000","op":1})", 400,
          "\"op\" must be from 2 to 3"},
+        {"bytes after a NUL", "devkey", std::string(R"({"game":"qorlix"})") + '\0' + "{\"x\":1}",
+         400, "not valid JSON"},
+        {"a member given twice", "coinsupdate", R"({"pid":"p1","crd":"1000","op":3,"crd":"9000"})",
+         400, "\"crd\" twice"},
     };
     for (const Case& c : cases) {
         const Answer answer = game().send(c.command, c.body);
@@ -232,9 +236,12 @@ TEST_P(BadInputTest, NaughtyStringsAreStoredExactlyOrRefusedWithNothingChanged)
         // As an id, a user name or an e-mail address: never found, never stored.
         EXPECT_TRUE(readableFailure(game().getProfile(s))) << s;
         EXPECT_TRUE(readableFailure(game().getCoins(s))) << s;
-        EXPECT_TRUE(readableFailure(game().recoverPwd(s))) << s;
         EXPECT_TRUE(readableFailure(game().activateBackup(did_, s))) << s;
         EXPECT_EQ(fingerprint(), beforeIds) << s;
+        // A recovery is answered alike whether or not an account has the
+        // address (only its throttle counts it).
+        const Answer recovery = game().recoverPwd(s);
+        EXPECT_TRUE(recovery.ok() || readableFailure(recovery)) << s;
     }
     // The corpus has both kinds: text to keep as it is, and text to refuse.
     EXPECT_GT(stored, 0);

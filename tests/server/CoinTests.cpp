@@ -96,6 +96,30 @@ TEST_P(CoinTest, AnExchangeSentAgainWithItsRequestIdIsAppliedOnce)
               (std::vector<std::string>{"backup|0|3000", "cashout|1|-1000", "cashout|1|-1000"}));
 }
 
+TEST_P(CoinTest, ARequestIdIsKeptApartPerEndpointAndPlayerAndBoundToItsBody)
+{
+    const auto ann = game().playerWithCredits("ann", 3000);
+    const auto bob = game().playerWithCredits("bob", 3000);
+    ASSERT_TRUE(game().updateCredits(ann.pid, "1000", kCashOut, "same-id").ok());
+    // Another player with the same id: a request of its own, applied.
+    const Answer bobs = game().updateCredits(bob.pid, "2000", kCashOut, "same-id");
+    EXPECT_TRUE(bobs.ok()) << bobs.body;
+    EXPECT_EQ(bobs.text("crd"), "2");
+    EXPECT_EQ(coins(bob.pid), 2);
+    // Another endpoint with the same id gets its own reply, not the
+    // exchange's (nor any player's id).
+    const Answer device = game().send("devkey", R"({"game":"qorlix"})", {"X-Request-Id: same-id"});
+    EXPECT_TRUE(device.ok()) << device.body;
+    EXPECT_FALSE(device.text("devid").empty()) << device.body;
+    // The same id and player with another body is refused and applies
+    // nothing.
+    const Answer other = game().updateCredits(ann.pid, "2000", kCashOut, "same-id");
+    EXPECT_FALSE(other.ok());
+    EXPECT_EQ(other.http, 409);
+    EXPECT_EQ(coins(ann.pid), 1);
+    EXPECT_EQ(check(), "ok\n");
+}
+
 TEST_P(CoinTest, ExchangesAtOnceCannotSpendTheSameCredits)
 {
     const auto player = game().playerWithCredits("ann", 3000);
@@ -193,9 +217,10 @@ TEST_P(SharedDatabaseTest, TwoServersOnOneDatabaseActAsOne)
     EXPECT_EQ(other.getCoins(player.pid).text("crd"), "3");
 
     // Failed logins through one server count at the other.
+    game().createAccount("bob", "bob", "bob@example.org", "pwbob");
     for (int i = 0; i < 5; ++i)
-        game().login("ann", "wrong");
-    EXPECT_FALSE(other.login("ann", "pwann").ok());
+        game().login("bob", "wrong");
+    EXPECT_FALSE(other.login("bob", "pwbob").ok());
 }
 
 } // namespace

@@ -8,6 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 #include <cstdio>
 #include <filesystem>
@@ -54,6 +59,11 @@ TEST(ServerCommandLine, HelpAndMistakes)
              {"--ranks redis://127.0.0.1", "redis://HOST:PORT"},
              {"--ranks redis://:6379", "redis://HOST:PORT"},
              {"--ranks redis://127.0.0.1:0", "redis://HOST:PORT"},
+             // Argon2id is never set below 19 MiB and 2 passes.
+             {"--hash-memory-kib 4096", "--hash-memory-kib takes a number from 19456"},
+             {"--hash-passes 1", "--hash-passes takes a number from 2"},
+             {"--request-timeout 0", "--request-timeout takes seconds"},
+             {"--db-pool 0", "--db-pool takes a number from 1"},
          }) {
         const auto run = testsupport::runProgram("orblix-server", std::string(c.args) + " 2>&1");
         EXPECT_NE(run.exitCode, 0) << c.args;
@@ -124,6 +134,64 @@ TEST(ServerCommandLine, TheCheckFindsALedgerThatDoesNotAddUp)
     const auto bad = testsupport::runProgram("orblix-server", "--check " + db);
     EXPECT_NE(bad.exitCode, 0);
     EXPECT_NE(bad.out.find("does not add up"), std::string::npos) << bad.out;
+}
+
+TEST(ServerCommandLine, TheCheckOfAMistypedPathCreatesNothing)
+{
+    const fs::path dir = fs::temp_directory_path() / ("orblix-check-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path missing = dir / "no-such.sqlite";
+    const auto run = testsupport::runProgram("orblix-server",
+                                             "--check --db sqlite:" + missing.string() + " 2>&1");
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.out.find("there is no database at"), std::string::npos) << run.out;
+    EXPECT_FALSE(fs::exists(missing));
+    fs::remove_all(dir);
+}
+
+TEST(ServerCommandLine, TheDatabasePasswordComesFromAFileNotTheCommandLine)
+{
+    const auto missing = testsupport::runProgram(
+        "orblix-server", "--db-password-file /nonexistent/orblix-pw --listen 127.0.0.1:0 2>&1");
+    EXPECT_NE(missing.exitCode, 0);
+    EXPECT_NE(missing.out.find("cannot read the database password from /nonexistent/orblix-pw"),
+              std::string::npos)
+        << missing.out;
+    EXPECT_TRUE(server::urlHoldsPassword("postgresql://ann:secret@db.example.org/orblix"));
+    EXPECT_TRUE(server::urlHoldsPassword("postgresql://db.example.org/orblix?password=secret"));
+    EXPECT_FALSE(server::urlHoldsPassword("postgresql://ann@db.example.org:5432/orblix"));
+    EXPECT_FALSE(server::urlHoldsPassword("sqlite:/tmp/a:b@c"));
+}
+
+TEST(ServerCommandLine, TheLogFileIsReopenedOnSighupAfterARotation)
+{
+    testsupport::ServerProcess::Config config;
+    config.folder =
+        (fs::temp_directory_path() / ("orblix-log-" + std::to_string(::getpid()))).string();
+    fs::create_directories(config.folder);
+    const std::string log = config.folder + "/access.log";
+    config.args = {"--log", log};
+    {
+        testsupport::ServerProcess server(config);
+        ASSERT_TRUE(server.running());
+        ASSERT_EQ(server.post("/Score.svc/Rest/devid", R"({"game":"qorlix"})").status, 200);
+        fs::rename(log, log + ".1");
+        ASSERT_EQ(::kill(server.pid(), SIGHUP), 0);
+        // The reopen is asynchronous: wait until the new file appears.
+        for (int i = 0; i < 200 && !fs::exists(log); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(server.post("/Score.svc/Rest/topscores", "{}").status, 400);
+        EXPECT_TRUE(server.running());
+        server.stop();
+    }
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_NE(read(log + ".1").find("/Score.svc/Rest/devid 200"), std::string::npos);
+    EXPECT_EQ(read(log + ".1").find("topscores"), std::string::npos);
+    EXPECT_NE(read(log).find("/Score.svc/Rest/topscores 400"), std::string::npos) << read(log);
+    fs::remove_all(config.folder);
 }
 
 TEST(ServerCommandLine, HttpsWithACertificateAndKey)

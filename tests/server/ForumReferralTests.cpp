@@ -65,9 +65,13 @@ TEST_P(ForumTest, ReferralKeysAndABonusReportedOnce)
     EXPECT_EQ(none.integer("bonus"), 0);
     EXPECT_EQ(none.integer("count"), 0);
 
-    // An installation that came through the invitation names its key.
-    const Answer invited = game().send("referralKey", std::string(R"({"game":"orblix","ref":")") +
-                                                          mine.text("key") + "\"}");
+    // An installation that came through the invitation names its key and
+    // its registered device.
+    const auto invite = [&](const std::string& did) {
+        return game().send("referralKey", R"({"game":"orblix","ref":")" + mine.text("key") +
+                                              R"(","did":")" + did + "\"}");
+    };
+    const Answer invited = invite(game().getDevKey().text("devid"));
     ASSERT_TRUE(invited.ok()) << invited.body;
     const Answer bonus = game().getReferralBonus(mine.text("uid"));
     EXPECT_EQ(bonus.integer("bonus"), 5);
@@ -77,8 +81,7 @@ TEST_P(ForumTest, ReferralKeysAndABonusReportedOnce)
     EXPECT_EQ(game().getReferralBonus(mine.text("uid")).integer("bonus"), 0);
     // Asked for at once by many, a bonus is still reported once.
     for (int i = 0; i < 3; ++i)
-        game().send("referralKey",
-                    std::string(R"({"game":"orblix","ref":")") + mine.text("key") + "\"}");
+        invite(game().getDevKey().text("devid"));
     std::atomic<int> reported{0};
     std::vector<std::thread> askers;
     for (int i = 0; i < 8; ++i)
@@ -89,6 +92,50 @@ TEST_P(ForumTest, ReferralKeysAndABonusReportedOnce)
     EXPECT_EQ(reported.load(), 15);
     // The public key does not ask after the bonus: only the secret id does.
     EXPECT_FALSE(game().getReferralBonus(mine.text("key")).ok());
+}
+
+TEST_P(ForumTest, ReferralsCountOncePerDeviceAndPlayerNeverForOwnDevicesAndTenADay)
+{
+    // The inviter's installation names its device when it asks for a key.
+    const auto inviter = game().playerWithCredits("ann", 0);
+    const Answer mine =
+        game().send("referralKey", R"({"game":"orblix","did":")" + inviter.did + "\"}");
+    ASSERT_TRUE(mine.ok()) << mine.body;
+    const auto invite = [&](const std::string& did) {
+        return game().send("referralKey", R"({"game":"orblix","ref":")" + mine.text("key") +
+                                              R"(","did":")" + did + "\"}");
+    };
+    const auto bonus = [&] { return game().getReferralBonus(mine.text("uid")).integer("bonus"); };
+
+    // Its own key from its own device, or from another device of the same
+    // player, or with no device or an unknown one: nothing.
+    const std::string second = game().getDevKey().text("devid");
+    game().backupdata(second, "ann", "", "", 0, backupPayload(0, 1));
+    ASSERT_TRUE(game().activateBackup(second, inviter.pid).ok());
+    for (const std::string& did :
+         {inviter.did, second, std::string("ffffffffffffffffffffffffffffffff")})
+        EXPECT_TRUE(invite(did).ok());
+    EXPECT_TRUE(
+        game().send("referralKey", R"({"game":"orblix","ref":")" + mine.text("key") + "\"}").ok());
+    EXPECT_EQ(bonus(), 0);
+
+    // One device counts once, however often it asks, and one player once
+    // whichever of its devices asks.
+    const auto bob = game().playerWithCredits("bob", 0);
+    for (int i = 0; i < 3; ++i)
+        invite(bob.did);
+    const std::string bobsOther = game().getDevKey().text("devid");
+    game().backupdata(bobsOther, "bob", "", "", 0, backupPayload(0, 1));
+    ASSERT_TRUE(game().activateBackup(bobsOther, bob.pid).ok());
+    invite(bobsOther);
+    EXPECT_EQ(bonus(), 5);
+    // Ten devices a day at most (one counted already).
+    for (int i = 0; i < 12; ++i)
+        invite(game().getDevKey().text("devid"));
+    EXPECT_EQ(bonus(), 9 * 5);
+    restartWith({"--time-offset", std::to_string(24 * 3600 + 1)});
+    invite(game().getDevKey().text("devid"));
+    EXPECT_EQ(bonus(), 5);
 }
 
 } // namespace

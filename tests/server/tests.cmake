@@ -5,5 +5,10 @@ add_dependencies(server_tests orblix-server orblix-load)
 target_link_libraries(server_tests PRIVATE orblix_test_support GTest::gtest_main orblix
                       orblix_server_sql)
 gtest_discover_tests(server_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
-# The ranks in Redis: tests start their own redis-server and look into it.
+
+# The hostile-client tests send compressed bodies.
+find_package(ZLIB REQUIRED)
+target_link_libraries(server_tests PRIVATE ZLIB::ZLIB)
+# The static-route test runs the server's HTTP front in its own process; the
+# ranks in Redis: tests start their own redis-server and look into it.
 target_link_libraries(server_tests PRIVATE orblix_server_core)

@@ -135,11 +135,12 @@ TEST_F(SimProgram, BalanceWritesARowPerLevelAndAPlot)
     for (std::string line; std::getline(csv, line);)
         lines.push_back(line);
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0], "level,type,limit,target,win_rate,median_score_ratio,median_moves");
+    EXPECT_EQ(lines[0],
+              "level,type,limit,target,win_rate,median_score_ratio,median_moves,three_star_share");
     for (int i = 1; i <= 3; ++i) {
         EXPECT_EQ(lines[i].rfind(std::to_string(2 + i) + ",", 0), 0u) << lines[i];
-        EXPECT_TRUE(
-            std::regex_match(lines[i], std::regex(R"(\d+,\d,\d+,\d+,[01]\.\d{3},[0-9.]+,[0-9.]+)")))
+        EXPECT_TRUE(std::regex_match(
+            lines[i], std::regex(R"(\d+,\d,\d+,\d+,[01]\.\d{3},[0-9.]+,[0-9.]+,[01]\.\d{3})")))
             << lines[i];
     }
     std::ifstream svg(dir + "/balance.svg");
@@ -167,7 +168,13 @@ TEST_F(SimProgram, BadFlagsAreRefusedWithStatusTwo)
           // flags once each, nothing stray, every value given
           "play --level 3 --level 4", "play --level 3 --draw --draw", "play --level 3 stray",
           "play --level --seed 4", "board --level 3 --seed 1 --seed 2", "levels extra",
-          "state stray", "state --data-dir", "state --data-dir /tmp --data-dir /tmp"}) {
+          "state stray", "state --data-dir", "state --data-dir /tmp --data-dir /tmp",
+          // a player model by its name, instead of a bot and its pace
+          "play --level 3 --player pro", "play --level 3 --player regular --bot greedy",
+          "play --level 3 --player casual --pace 2", "balance --seeds 2 --out /tmp --player x",
+          // the tuner: a folder for its report, enough seeds for the curve check
+          "tune", "tune --out /tmp --seeds 10", "tune --out /tmp --jobs 0",
+          "tune --out /tmp --levels 9-3", "tune --out /tmp --fresh --fresh"}) {
         EXPECT_EQ(sim(args).status, 2) << args;
     }
     const Run refused = sim("play --level 3 --seed ' -1'", true);
@@ -210,6 +217,39 @@ TEST_F(SimProgram, PlayRefusesADataFolderItCannotSaveIn)
     const Run state = sim("state --data-dir '" + busy + "'");
     EXPECT_EQ(state.status, 0);
     EXPECT_NE(state.out.find("\"level\":4"), std::string::npos) << state.out;
+}
+
+// A store found damaged is salvaged and the game played; the command says
+// what was recovered and where the old file lies, with its own status.
+TEST_F(SimProgram, PlayOnADamagedStoreSaysWhatWasRecovered)
+{
+    const std::string path = tempDir() + "/" + eng::World::kStoreFileName;
+    {
+        eng::KeyValueStore store(path);
+        for (int i = 0; i < 5; ++i)
+            store.setFloatForKey("level" + std::to_string(i), 2.0f);
+        store.setIntegerForKey("level", 5);
+    }
+    std::fstream(path, std::ios::in | std::ios::out | std::ios::binary).seekp(0) << "X";
+    const Run damaged = sim("play --level 5 --seed 2 --data-dir '" + tempDir() + "'", true);
+    EXPECT_EQ(damaged.status, 3) << damaged.out;
+    EXPECT_NE(damaged.out.find("\"won\""), std::string::npos) << "the game was played";
+    EXPECT_NE(damaged.out.find("5 levels won"), std::string::npos) << damaged.out;
+    EXPECT_NE(damaged.out.find(path + ".corrupt-"), std::string::npos) << damaged.out;
+
+    const Run after = sim("play --level 5 --seed 2 --data-dir '" + tempDir() + "'", true);
+    EXPECT_EQ(after.status, 0) << after.out;
+    EXPECT_EQ(after.out.find("damaged"), std::string::npos) << after.out;
+}
+
+TEST_F(SimProgram, ATraceThatCannotBeWrittenSaysWhy)
+{
+    const Run noFolder = sim("play --level 7 --trace '" + tempDir() + "/no/such/dir/t'", true);
+    EXPECT_EQ(noFolder.status, 2);
+    EXPECT_NE(noFolder.out.find("No such file or directory"), std::string::npos) << noFolder.out;
+    const Run full = sim("play --level 7 --trace /dev/full", true);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.out.find("No space left on device"), std::string::npos) << full.out;
 }
 
 } // namespace

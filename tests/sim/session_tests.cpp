@@ -11,6 +11,7 @@
 #include "tests/support/WorldTest.h"
 
 #include <rapidjson/document.h>
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -204,6 +206,30 @@ TEST_F(SessionTest, APlayerAwayAfterALossFindsTheLongAbsenceBonus)
     EXPECT_GE(o.games[1]["clock"].GetInt64(), 7 * 3600);
 }
 
+TEST_F(SessionTest, ThePlayerScrollsToTheLastRowAndPlaysTheGameToItsEnd)
+{
+    // Near the end of the game: the last row of level select holds the
+    // last three levels; winning the last one opens nothing more, and the
+    // player plays it again.
+    prepareStore(tempDir(), {{"level", 288}});
+    sim::SessionConfig c = config(6, 2);
+    c.playerModel = "expert";
+    const Outcome o = session(c);
+    EXPECT_EQ(o.status, 0) << o.errors;
+    std::vector<int> played;
+    bool wonTheLast = false;
+    for (const auto& g : o.games) {
+        if (played.empty() || played.back() != g["level"].GetInt())
+            played.push_back(g["level"].GetInt());
+        wonTheLast = wonTheLast || (g["level"].GetInt() == 290 && g["won"].GetBool());
+        EXPECT_LE(g["unlocked"].GetInt(), 290);
+    }
+    EXPECT_EQ(played, (std::vector<int>{288, 289, 290}));
+    EXPECT_TRUE(wonTheLast) << "level 291 (index 290) was won";
+    ASSERT_EQ(o.games.size(), 6u);
+    EXPECT_EQ(o.games.back()["level"].GetInt(), 290);
+}
+
 TEST_F(SessionTest, AStoreThatCannotBeUsedFailsTheSession)
 {
     const std::string file = tempDir() + "/not-a-folder";
@@ -216,6 +242,41 @@ TEST_F(SessionTest, AStoreThatCannotBeUsedFailsTheSession)
     EXPECT_EQ(o.status, 1);
     EXPECT_TRUE(o.games.empty());
     EXPECT_NE(o.errors.find("cannot be used"), std::string::npos) << o.errors;
+}
+
+TEST_F(SessionTest, AGameWhoseSaveFailsIsNotPrintedAsIfSaved)
+{
+    // Another program holds the store's write lock for the whole session:
+    // every save fails, as on a full disk.
+    prepareStore(tempDir(), {{"lives", 5}});
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((tempDir() + "/" + eng::World::kStoreFileName).c_str(), &other),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const Outcome o = session(config(2, 1));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(o.games.empty()) << "a game line says what the disk keeps";
+    EXPECT_NE(o.errors.find("not saving"), std::string::npos) << o.errors;
+}
+
+TEST_F(SessionTest, ADamagedStoreIsSalvagedToldAndPlayedOn)
+{
+    const std::string path = tempDir() + "/" + eng::World::kStoreFileName;
+    {
+        eng::KeyValueStore store(path);
+        for (int i = 0; i < 3; ++i)
+            store.setFloatForKey("level" + std::to_string(i), 2.0f);
+        store.setStringForKey("level", "3\xc7"); // and the unlocked level unreadable
+    }
+    std::fstream(path, std::ios::in | std::ios::out | std::ios::binary).seekp(18) << "\x7f";
+    const Outcome o = session(config(1, 1));
+    EXPECT_EQ(o.status, 3) << o.errors;
+    EXPECT_NE(o.errors.find("3 levels won"), std::string::npos) << o.errors;
+    ASSERT_EQ(o.games.size(), 1u);
+    EXPECT_EQ(o.games[0]["level"].GetInt(), 3) << "the levels won stay open";
+    EXPECT_EQ(session(config(1, 1)).status, 0) << "the salvaged store is sound";
 }
 
 TEST_F(SessionTest, ViewsAreNamedForWhatThePlayerSees)

@@ -59,6 +59,8 @@ public:
     bool running() const { return child_ && child_->running(); }
 
     int port() const { return child_ ? child_->port() : 0; }
+    // The server's process id, for sending it signals; -1 when not running.
+    int pid() const { return child_ ? child_->pid() : -1; }
     const std::string& credential() const { return credential_; }
     const std::string& folder() const { return folder_; }
     std::string outbox() const { return folder_ + "/outbox"; }

@@ -45,6 +45,34 @@ TEST_F(LevelSelectHeaderTest, WithNoLivesALevelOpensTheLifeDialogAndTheBoughtLif
     EXPECT_TRUE(levels->dialogShown);
 }
 
+// "No" on the life dialog a level opened drops that choice: a life got
+// later through the header's add button, or by any other way, opens nothing.
+TEST_F(LevelSelectHeaderTest, ALifeDialogAnsweredNoForgetsTheLevelThatOpenedIt)
+{
+    gameData* d = gameData::getData();
+    d->level = 3;
+    d->lives = 0;
+    d->coins = 20;
+    Orblixlevel* levels = show<Orblixlevel>();
+    tap(levelButton(2));
+    ASSERT_TRUE(runner().isTextVisible("Buy Life"));
+    tap(button("no.png"));
+    runner().step();
+    ASSERT_FALSE(dialogOpen());
+
+    tap(button("add.png")); // the header's life button
+    ASSERT_TRUE(runner().isTextVisible("Buy Life"));
+    tap(button("yes.png"));
+    runner().step();
+    EXPECT_EQ(d->lives, 1);
+    EXPECT_FALSE(startDialogOpen()) << "no start dialog unasked";
+    EXPECT_FALSE(levels->dialogShown);
+
+    // The level tapped again asks as before.
+    tap(levelButton(2));
+    EXPECT_TRUE(startDialogOpen());
+}
+
 TEST_F(LevelSelectHeaderTest, TooFewCoinsForALifeKeepTheDialogAndTheScreenCovered)
 {
     gameData* d = gameData::getData();

@@ -14,6 +14,7 @@
 #include "ui/Orblixlevel.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -248,14 +249,19 @@ TEST_F(LevelSelectTest, StarsFollowTheStoredRatios)
     EXPECT_EQ(Orblixlevel::starsForRatio(1.74f), 1);
     EXPECT_EQ(Orblixlevel::starsForRatio(0.5f), 1);
     EXPECT_EQ(Orblixlevel::starsForRatio(0.0f), 0);
+    EXPECT_EQ(Orblixlevel::starsForRatio(std::nanf("")), 0) << "no ratio, no star";
+    EXPECT_EQ(Orblixlevel::starsForRatio(-1.0f), 0);
 
-    gameData::getData()->level = 2;
+    gameData::getData()->level = 5;
     store().setFloatForKey("level0", 1.75f);
     store().setFloatForKey("level1", 0.5f);
+    store().setFloatForKey("level3", std::nanf(""));
     Orblixlevel* levels = show<Orblixlevel>();
     const auto row = rowContent(table()->cellAtIndex(0));
     EXPECT_EQ(count(row, "st_yellow.png"), 2u);
     EXPECT_EQ(count(row, "st_red.png"), 1u);
+    EXPECT_EQ(count(rowContent(table()->cellAtIndex(1)), "st_red.png"), 0u)
+        << "a stored NaN shows no star";
     EXPECT_EQ(count(row, "st_green.png"), 0u);
     EXPECT_EQ(count(row, "lock.png"), 0u);
     EXPECT_EQ(count(row, "3"), 1u) << "the never-played level 3 shows its number, no stars";
@@ -337,6 +343,48 @@ TEST_F(LevelSelectTest, TappingAnOpenLevelOpensItsStartDialogWhosePlayButtonStar
     eng::Scene* scene = runner().director().getRunningScene();
     ASSERT_TRUE(scene && !scene->getChildren().empty());
     EXPECT_NE(dynamic_cast<Orblixgamescene*>(scene->getChildren().front().get()), nullptr);
+}
+
+TEST_F(LevelSelectTest, TheLastRowComesWholeIntoViewByDragAndByWheelAndCanBeTapped)
+{
+    gameData* d = gameData::getData();
+    d->level = 290;
+    d->lives = 3;
+    for (const bool wheel : {false, true}) {
+        SCOPED_TRACE(wheel ? "wheel" : "drag");
+        Orblixlevel* levels = show<Orblixlevel>();
+        eng::TableView* t = table();
+        ASSERT_NE(t, nullptr);
+        const float bottom = t->getPosition().y, top = bottom + t->getViewSize().height;
+        const eng::Vec2 middle(400, (bottom + top) / 2);
+        // The list opens at its top; the player goes to its end.
+        for (int i = 0; i < 300 && t->getContentOffset().y < t->maxOffsetY(); ++i) {
+            if (wheel) {
+                runner().scroll(middle, -3);
+            } else {
+                runner().drag(middle - eng::Vec2(0, 300), middle + eng::Vec2(0, 300), 8, 0.2f);
+            }
+        }
+        EXPECT_FLOAT_EQ(t->getContentOffset().y, t->maxOffsetY());
+        for (int level : {288, 289, 290}) {
+            SCOPED_TRACE(level);
+            eng::Node* place = nullptr;
+            for (eng::Node* b : runner().findAllByType("ImageButton"))
+                if (b->getTag() == level && b->displayedPicture() == "unlock.png") place = b;
+            ASSERT_NE(place, nullptr);
+            const eng::Size size = place->getContentSize();
+            const eng::Vec2 low = place->convertToWorldSpace(eng::Vec2(0, 0));
+            const eng::Vec2 high = place->convertToWorldSpace(eng::Vec2(size.width, size.height));
+            EXPECT_GE(std::min(low.y, high.y), bottom) << "the place is whole at the foot";
+            EXPECT_LE(std::max(low.y, high.y), top);
+        }
+        eng::Node* last = runner().findByTag(290);
+        ASSERT_NE(last, nullptr);
+        tapNode(last);
+        EXPECT_EQ(levels->selectedLevel, 290);
+        runner().step();
+        EXPECT_TRUE(runner().isTextVisible("Level 291"));
+    }
 }
 
 TEST_F(LevelSelectTest, TheHomeButtonAndTheBackKeyLeadBackToTheMenu)

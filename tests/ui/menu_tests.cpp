@@ -170,6 +170,7 @@ TEST_F(MainMenuTest, TheReferralButtonShowsWhatTheSchemeOffers)
         std::string key, uid;
         int bonus, type;
         bool button, badge;
+        bool shareHost = true;
     };
     const Case cases[] = {
         {"no key", "", "u1", 0, 1, false, false},
@@ -177,10 +178,17 @@ TEST_F(MainMenuTest, TheReferralButtonShowsWhatTheSchemeOffers)
         {"scheme off", "k1", "u1", 0, 0, false, false},
         {"nothing waiting", "k1", "u1", 0, 1, true, false},
         {"coins waiting", "k1", "u1", 15, 0, true, true},
+        // No invitation can open without a link to share; waiting coins still can be claimed.
+        {"no share host", "k1", "u1", 0, 1, false, false, false},
+        {"coins waiting, no share host", "k1", "u1", 15, 1, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         resetRunState();
+        if (c.shareHost)
+            setenv("ORBLIX_SHARE_HOST", "share.example.test", 1);
+        else
+            unsetenv("ORBLIX_SHARE_HOST");
         referral(c.key, c.uid, c.bonus, c.type);
         OrblixMenu* menu = show<OrblixMenu>();
         EXPECT_EQ(button("referralbonus.png") != nullptr, c.button);

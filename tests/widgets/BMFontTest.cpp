@@ -302,6 +302,36 @@ TEST(BMFontParse, AcceptsWhatRealToolsWriteAndRefusesWhatCannotBeDrawn)
     EXPECT_EQ(frac->glyph(U'A')->xadvance, 7);
 }
 
+// A page picture is looked for in the font's folder or below it, never
+// elsewhere: a font file cannot make the game open any file it names.
+TEST_F(BMFontFiles, PagesOutsideTheFontsFolderAreRefused)
+{
+    const struct {
+        const char* file;
+        bool ok;
+    } cases[] = {{"t.png", true},        {"pages/t.png", true},
+                 {"..png", true},        {"../../../../etc/passwd", false},
+                 {"/etc/passwd", false}, {"pages/../../t.png", false},
+                 {"..\\t.png", false}};
+    const std::string path = tempDir() + "/fonts/t.fnt";
+    std::filesystem::create_directories(tempDir() + "/fonts");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string text =
+            "info face=\"T\" size=10\ncommon lineHeight=12 base=9 scaleW=64 scaleH=64 pages=1\n"
+            "page id=0 file=\"" +
+            std::string(c.file) + "\"\n";
+        EXPECT_EQ(BMFont::parse(text) != nullptr, c.ok);
+        std::ofstream(path) << text;
+        reopen(defaultOptions());
+        RefPtr<BMFont> font = BMFont::load(path);
+        ASSERT_EQ(font != nullptr, c.ok);
+        if (c.ok) {
+            EXPECT_EQ(font->pagePaths()[0], tempDir() + "/fonts/" + c.file);
+        }
+    }
+}
+
 TEST_F(BMFontFiles, LabelLaysOutAsTheMetricsSay)
 {
     // NexaLight32: kerning "A" then "V" is listed in the file.

@@ -88,6 +88,11 @@ size_t Bot::pick(size_t n)
     return n <= 1 ? 0 : random_->next() % n;
 }
 
+double Bot::uniform()
+{
+    return random_->next() / 4294967296.0;
+}
+
 int greedyWorth(const BoardView& board, const SwapOption& o)
 {
     // A line of five leaves a bomb, four a clearer; a line holding a special

@@ -17,6 +17,7 @@
 #include "host/javaInvoke.h"
 #include "puzzle/Orblixgamescene.h"
 #include "tools/sim/Bot.h"
+#include "tools/sim/PlayerModel.h"
 #include "tools/sim/SimGame.h"
 #include "tools/sim/SimGameArgs.h"
 #include "ui/ExitLayer.h"
@@ -100,7 +101,7 @@ public:
         // store, nothing downloaded; every call gets the failure result.
         javaInvoke::setHostHandler(
             [](const javaInvoke::HostCall&) { return std::optional<std::string>(); });
-        int status = play() ? 0 : 1;
+        int status = !play() ? 1 : salvaged_ ? kStoreSalvagedStatus : 0;
         closeApp();
         javaInvoke::setHostHandler({});
         return status;
@@ -123,6 +124,10 @@ private:
         if (!runner_->world().store().problem().empty())
             return fail("the store in " + config_.dataDir +
                         " cannot be used: " + runner_->world().store().problem());
+        if (const std::string damage = runner_->world().store().damageReport(); !damage.empty()) {
+            std::fprintf(err_, "%s%s\n", prefix().c_str(), damage.c_str());
+            salvaged_ = true;
+        }
         app_ = std::make_unique<AppDelegate>(options);
         if (!app_->applicationDidFinishLaunching()) return fail("the app did not launch");
         lastView_.clear();
@@ -269,23 +274,29 @@ private:
         return waitFor([&] { return view() == expectedView; }, expectedView + " after " + picture);
     }
 
-    // Drags the level list until the place of `level` is well inside it.
+    // A place the player sees whole: from its foot to its top inside the
+    // list's box, where a tap on it reaches it.
+    static bool wholeInside(const eng::Node* place, float bottom, float top)
+    {
+        if (!place) return false;
+        const eng::Size size = place->getContentSize();
+        const eng::Vec2 low = place->convertToWorldSpace(eng::Vec2(0, 0));
+        const eng::Vec2 high = place->convertToWorldSpace(eng::Vec2(size.width, size.height));
+        return std::min(low.y, high.y) >= bottom && std::max(low.y, high.y) <= top &&
+               !eng::TableView::isClippedOut(place, eng::HeadlessRunner::worldCenter(place));
+    }
+
+    // Drags the level list until the place of `level` is whole inside it.
     bool scrollTo(int level)
     {
         auto* levels = dynamic_cast<Orblixlevel*>(screen());
         if (!levels || !levels->levelTable) return fail("no level list on " + view());
         eng::TableView* table = levels->levelTable;
         const float bottom = table->getPosition().y, top = bottom + table->getViewSize().height;
-        const float margin = 120, x = table->getViewSize().width / 2;
+        const float x = table->getViewSize().width / 2;
         const int row = level / std::max(1, levels->levelsPerRow);
         for (int drag = 0; drag < 200; ++drag) {
-            eng::Node* place = button("unlock.png", level);
-            if (place) {
-                const eng::Vec2 at = eng::HeadlessRunner::worldCenter(place);
-                if (at.y > bottom + margin && at.y < top - margin &&
-                    !eng::TableView::isClippedOut(place, at))
-                    return true;
-            }
+            if (wholeInside(button("unlock.png", level), bottom, top)) return true;
             // Where the row's middle stands now (its cell may not exist yet).
             const float rowMiddle = bottom + table->getContentOffset().y +
                                     table->getContainerSize().height -
@@ -327,8 +338,26 @@ private:
             return true;
         }
         // The life bonus: at most one period (24 minutes) away.
-        return waitFor([this] { return data().lives >= 1; }, "life bonus",
-                       24 * 60 + kAnswerSeconds);
+        const int64_t waitStart = calendar();
+        if (!waitFor([this] { return data().lives >= 1; }, "life bonus", 24 * 60 + kAnswerSeconds))
+            return false;
+        printWait(calendar() - waitStart);
+        return true;
+    }
+
+    void printWait(int64_t seconds)
+    {
+        rapidjson::StringBuffer line;
+        rapidjson::Writer<rapidjson::StringBuffer> w(line);
+        startLine(w);
+        w.Key("event");
+        w.String("wait");
+        w.Key("for");
+        w.String("life");
+        w.Key("seconds");
+        w.Int64(seconds);
+        w.EndObject();
+        std::fprintf(out_, "%s\n", line.GetString());
     }
 
     // The view of the screen alone (no dialog).
@@ -354,11 +383,15 @@ private:
         auto* puzzle = dynamic_cast<Orblixgamescene*>(screen());
         if (!puzzle) return fail("no puzzle after the level start");
 
-        std::unique_ptr<Bot> bot = makeBot(config_.bot, config_.seed * 1000003 + game);
+        const uint64_t botSeed = config_.seed * 1000003 + game;
+        std::unique_ptr<Bot> bot = config_.playerModel.empty()
+                                       ? makeBot(config_.bot, botSeed)
+                                       : makePlayer(config_.playerModel, botSeed);
         GameConfig gameConfig;
         gameConfig.level = level;
         gameConfig.seed = config_.seed;
         gameConfig.bot = config_.bot;
+        gameConfig.player = config_.playerModel;
         GameResult result;
         while (true) {
             result = GameResult();
@@ -374,6 +407,8 @@ private:
             if (!tap("buy.png", "puzzle")) return false;
         }
         if (!tap(result.won ? "ok.png" : "closebutton.png", "levels")) return false;
+        // The line tells what the disk keeps: a game whose save failed is not printed.
+        if (!checkSaved()) return false;
         printGame(level, result.won);
         if (!checkBalances(unlockedBefore)) return false;
 
@@ -417,6 +452,11 @@ private:
         if (data().level < unlockedBefore)
             return fail("the unlocked level went back from " + std::to_string(unlockedBefore) +
                         " to " + std::to_string(data().level));
+        return true;
+    }
+
+    bool checkSaved()
+    {
         if (!runner_->world().store().problem().empty())
             return fail("the store is not saving: " + runner_->world().store().problem());
         return true;
@@ -446,6 +486,7 @@ private:
     double elapsedBefore_ = 0; // game time of the app's earlier runs
     int64_t away_ = 0;         // calendar seconds the player was away
     uint64_t launches_ = 0;
+    bool salvaged_ = false; // the store was found damaged at a launch
 };
 
 } // namespace

@@ -15,7 +15,8 @@
 // what the player sees changes (screens and dialogs), and after each
 // attempt {"event":"game","level","won","lives","coins","unlocked",
 // "clock"} (level and unlocked are level indexes; clock is calendar
-// seconds since the session began). The session fails (status 1, the
+// seconds since the session began); a wait for the life bonus ends with
+// {"event":"wait","for":"life","seconds"}. The session fails (status 1, the
 // reason on stderr) when the game stops answering (no screen change and no
 // move for 10 minutes of game time where one is due), when lives or coins
 // go negative, when the unlocked level goes back, or when a puzzle breaks
@@ -36,8 +37,9 @@ struct SessionConfig {
     int games = 1;       // level attempts to play
     uint64_t seed = 1;
     std::string bot = "greedy";
-    int idleAfterLoss = 0; // seconds away after each loss (0: stay)
-    int player = 0;        // printed first in every line and problem (0: not printed)
+    std::string playerModel; // a player model that plays instead of the bot when set
+    int idleAfterLoss = 0;   // seconds away after each loss (0: stay)
+    int player = 0;          // printed first in every line and problem (0: not printed)
 };
 
 // Plays the session; lines go to `out`, problems to `err`. 0 when every

@@ -3,6 +3,7 @@
 //   PlayerOutput    a player's lines and problems, kept until their turn
 //   runPlayers      the workers, and the output in player order
 #include "tools/sim/SessionPlayers.h"
+#include "tools/sim/SimGame.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -130,7 +131,10 @@ int runPlayers(const PlayersConfig& config, std::FILE* out, std::FILE* err)
         std::fputs(o.problems.c_str(), err);
         if (!o.trouble.empty())
             std::fprintf(err, "orblix-sim session: player %d: %s\n", i + 1, o.trouble.c_str());
-        if (o.status != 0 || !o.trouble.empty()) status = 1;
+        if (o.status == kStoreSalvagedStatus && o.trouble.empty())
+            status = status == 0 ? kStoreSalvagedStatus : status;
+        else if (o.status != 0 || !o.trouble.empty())
+            status = 1;
         std::fflush(out);
     }
     for (std::thread& t : workers)

@@ -17,6 +17,7 @@
 #include "puzzle/Orblixgamescene.h"
 #include "puzzle/StartPuzzleScreen.h"
 #include "tools/sim/Bot.h"
+#include "tools/sim/PlayerModel.h"
 #include "tools/sim/SimGameInvariants.h"
 
 #include <rapidjson/stringbuffer.h>
@@ -137,6 +138,9 @@ public:
         startTime_ = runner_.now();
         lastRest_ = lastProgress_ = startTime_;
         snapshot_ = takeSnapshot();
+        // Asked once: a bot either thinks before every action or never.
+        firstThink_ = bot_.thinkSeconds();
+        thinks_ = firstThink_.has_value();
     }
 
     void run()
@@ -151,7 +155,21 @@ public:
                 stuck(botMayMove() ? "no swap to play for 60 s" : "nothing happened for 60 s");
                 return;
             }
-            if (botMayMove()) {
+            if (botMayMove() && thinks_) {
+                // A player thinks from the moment it may act, on every level.
+                if (!actAt_) {
+                    actAt_ = now + (firstThink_ ? *firstThink_ : bot_.thinkSeconds().value_or(0));
+                    firstThink_.reset();
+                }
+                if (now + kHalfFrame < *actAt_) {
+                    runner_.advanceToNextEvent(static_cast<float>(
+                        std::max(*actAt_ - now, double(eng::HeadlessRunner::kFrame))));
+                    observe();
+                    continue;
+                }
+                actAt_.reset();
+                if (useBooster() || move()) continue;
+            } else if (botMayMove()) {
                 if (timed() && now + kHalfFrame < nextMoveAt_) {
                     // Timed levels: game time passes at the bot's pace.
                     const double wait =
@@ -201,6 +219,39 @@ private:
     {
         return atRest() && undecided() && !s_.turnInProgress && !s_.isGameOver() &&
                !s_.isScheduled(Orblixgamescene::kLevelEndKey);
+    }
+
+    // Drags a booster the bot asks for from its icon onto its cell. A use
+    // the game does not take (nothing spent) is noted and ends the bot's
+    // booster use for this game.
+    bool useBooster()
+    {
+        if (boostersRefused_) return false;
+        const std::optional<BoosterUse> use = bot_.booster(s_, readBoard(s_));
+        if (!use) return false;
+        const bool drop = use->kind == BoosterUse::Kind::Drop;
+        const eng::Sprite* icon = drop ? s_.dropIcon.get() : s_.shovelIcon.get();
+        int& used = drop ? result_.dropsUsed : result_.shovelsUsed;
+        const int before = drop ? s_.dropCount : s_.shovelCount;
+        if (!icon || before < 1) {
+            boostersRefused_ = true;
+            return false;
+        }
+        lastProgress_ = runner_.now();
+        runner_.drag(eng::HeadlessRunner::worldCenter(icon), cellPoint(use->row, use->col), 4);
+        if ((drop ? s_.dropCount : s_.shovelCount) < before) {
+            ++used;
+            // The drop's block is the player's own clearing, not a cascade.
+            if (drop) swapClearingDue_ = true;
+        } else {
+            boostersRefused_ = true;
+            char text[96];
+            std::snprintf(text, sizeof text, "%.3f s: the game did not take the %s at [%d,%d]",
+                          runner_.now() - startTime_, drop ? "drop" : "shovel", use->row, use->col);
+            result_.notes.push_back(text + (" on " + boardLine(s_)));
+        }
+        observe();
+        return true;
     }
 
     bool move()
@@ -389,6 +440,10 @@ private:
     std::vector<Swap> refused_;        // refused since the last swap that stood
     std::vector<uint8_t> specialSeen_; // by ball id
     RestSnapshot snapshot_;
+    std::optional<double> firstThink_; // drawn when the bot was asked whether it thinks
+    bool thinks_ = false;              // the bot thinks before each action
+    std::optional<double> actAt_;      // when the thinking bot acts next
+    bool boostersRefused_ = false;     // a booster use the game did not take
 };
 
 int starsFor(bool won, int score, int target)
@@ -417,7 +472,9 @@ GameResult playGame(const GameConfig& config)
 {
     const auto wallStart = std::chrono::steady_clock::now();
     GameResult result;
-    std::unique_ptr<Bot> named = config.customBot ? nullptr : makeBot(config.bot, config.seed);
+    std::unique_ptr<Bot> named = config.customBot        ? nullptr
+                                 : config.player.empty() ? makeBot(config.bot, config.seed)
+                                                         : makePlayer(config.player, config.seed);
     Bot* bot = config.customBot ? config.customBot : named.get();
     if (!bot) return result;
     {
@@ -429,6 +486,7 @@ GameResult playGame(const GameConfig& config)
             result.storeProblem = store.problem();
             return result;
         }
+        if (keepsStore) result.storeDamage = store.damageReport();
         if (config.watcher) config.watcher->worldReady(world.runner().world());
         Orblixgamescene* scene = world.start(config.level, config.board);
         if (!scene) return result;
@@ -458,8 +516,9 @@ std::string resultJson(const GameConfig& config, const GameResult& r)
     integer("level", config.level);
     w.Key("seed");
     w.Uint64(config.seed);
-    w.Key("bot");
-    w.String(config.bot.c_str());
+    const bool player = !config.player.empty();
+    w.Key(player ? "player" : "bot");
+    w.String(player ? config.player.c_str() : config.bot.c_str());
     w.Key("won");
     w.Bool(r.won);
     integer("score", r.score);
@@ -472,6 +531,10 @@ std::string resultJson(const GameConfig& config, const GameResult& r)
     integer("cascades", r.cascades);
     integer("specialsMade", r.specialsMade);
     integer("invariantViolations", r.invariantViolations);
+    if (player) {
+        integer("drops", r.dropsUsed);
+        integer("shovels", r.shovelsUsed);
+    }
     w.Key("wallMs");
     w.Double(std::round(r.wallMs * 100.0) / 100.0);
     w.EndObject();

@@ -64,6 +64,8 @@ struct GameConfig {
     int level = 0; // level index, 0 to 290
     uint64_t seed = 1;
     std::string bot = "hint";
+    // A player model (PlayerModel.h) that plays instead of `bot` when set.
+    std::string player;
     // Folder of the game's key-value store, used and kept; "" gives a
     // fresh store in memory.
     std::string dataDir;
@@ -94,6 +96,7 @@ struct GameResult {
     int turns = 0;        // settled turns before the level was decided
     int cascades = 0;     // clearings that no swap started
     int specialsMade = 0; // clearers and bombs that appeared on the board
+    int dropsUsed = 0, shovelsUsed = 0;
     int invariantViolations = 0;
     double wallMs = 0;
     bool finished = false; // the result dialog opened
@@ -104,11 +107,20 @@ struct GameResult {
     // Why the store in `dataDir` is not saving ("" when it is); a store
     // that cannot be used at the start leaves the game unplayed.
     std::string storeProblem;
+    // What the store in `dataDir` was found to be at the start when it was
+    // damaged (what was recovered, where the old file lies); "" when sound.
+    std::string storeDamage;
 };
 
-// Plays one game. `config.bot` must be one of botNames() unless a custom
-// bot is given; an unknown level index is played as the game itself would
-// (it falls back to level 0).
+// The exit status of a run that went well on a store found damaged and
+// salvaged: not 0, so that scripts notice the damage; not 1, which says
+// this run failed.
+constexpr int kStoreSalvagedStatus = 3;
+
+// Plays one game. `config.bot` must be one of botNames() (or
+// `config.player` one of playerNames()) unless a custom bot is given; an
+// unknown level index is played as the game itself would (it falls back to
+// level 0).
 GameResult playGame(const GameConfig& config);
 
 // Plays the puzzle screen `scene`, already running in `runner`, with
@@ -121,7 +133,8 @@ void playRunningLevel(eng::HeadlessRunner& runner, Orblixgamescene& scene, const
 
 // The one-line JSON of a game: level, seed, bot, won, score, targetScore,
 // moves, seconds, stars, turns, cascades, specialsMade,
-// invariantViolations, wallMs.
+// invariantViolations, wallMs. A player model's game names the "player"
+// in place of the bot and adds "drops" and "shovels" used before the wall time.
 std::string resultJson(const GameConfig& config, const GameResult& result);
 
 // The board of level `level` as the level start's board building left it

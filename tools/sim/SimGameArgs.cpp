@@ -2,6 +2,7 @@
 
 #include "engine/NumberText.h"
 #include "tools/sim/Bot.h"
+#include "tools/sim/PlayerModel.h"
 
 #include <algorithm>
 
@@ -100,10 +101,23 @@ bool parseLevelRange(const std::string& text, int& first, int& last)
            parseInt(text.substr(dash + 1), 0, kLevelCount - 1, last) && first <= last;
 }
 
+bool readPlayerFlag(const std::vector<std::string>& args, std::string& player, std::string& error)
+{
+    if (!present(args, "--player")) return true;
+    const std::string name = valueOf(args, "--player");
+    if (!findPlayer(name)) {
+        error = "unknown player '" + name + "' (casual, regular or expert)";
+        return false;
+    }
+    player = name;
+    return true;
+}
+
 bool readGameFlags(const std::vector<std::string>& args, GameConfig& config, std::string& error,
                    const std::vector<std::string>& extraFlags)
 {
-    std::vector<std::string> known{"--level", "--seed", "--bot", "--data-dir", "--pace"};
+    std::vector<std::string> known{"--level",  "--seed",     "--bot",
+                                   "--player", "--data-dir", "--pace"};
     known.insert(known.end(), extraFlags.begin(), extraFlags.end());
     if (!checkFlags(args, known, error, {"--draw"})) return false;
     config.draw = hasSwitch(args, "--draw");
@@ -124,6 +138,15 @@ bool readGameFlags(const std::vector<std::string>& args, GameConfig& config, std
     const auto& names = botNames();
     if (std::find(names.begin(), names.end(), config.bot) == names.end()) {
         error = "unknown bot '" + config.bot + "' (hint, random or greedy)";
+        return false;
+    }
+    if (!readPlayerFlag(args, config.player, error)) return false;
+    if (!config.player.empty() && present(args, "--bot")) {
+        error = "--bot and --player name two players; give one";
+        return false;
+    }
+    if (!config.player.empty() && present(args, "--pace")) {
+        error = "--pace is the bots' fixed pace; a player model keeps its own";
         return false;
     }
     config.dataDir = valueOf(args, "--data-dir");

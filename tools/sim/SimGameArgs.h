@@ -34,8 +34,13 @@ bool parsePositive(const std::string& text, float& out, float max);
 // "A-B" or "A": level indexes within 0 to 290, A <= B.
 bool parseLevelRange(const std::string& text, int& first, int& last);
 
-// --level N (required), --seed S, --bot NAME, --data-dir DIR, --pace SECONDS,
-// the switch --draw, and the flags named in `extraFlags`.
+// --player NAME, when given: one of the player models; `player` is left
+// alone when the flag is absent.
+bool readPlayerFlag(const std::vector<std::string>& args, std::string& player, std::string& error);
+
+// --level N (required), --seed S, --bot NAME or --player NAME, --data-dir
+// DIR, --pace SECONDS (bots only), the switch --draw, and the flags named
+// in `extraFlags`.
 bool readGameFlags(const std::vector<std::string>& args, GameConfig& config, std::string& error,
                    const std::vector<std::string>& extraFlags = {});
 

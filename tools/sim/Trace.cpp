@@ -161,7 +161,10 @@ void TraceWriter::levelEnded(const Orblixgamescene& scene, const GameResult& res
 void TraceWriter::writeLine(const std::string& json)
 {
     if (!out_) return;
-    if (std::fputs(json.c_str(), out_) < 0 || std::fputc('\n', out_) == EOF) ok_ = false;
+    if (ok_ && (std::fputs(json.c_str(), out_) < 0 || std::fputc('\n', out_) == EOF)) {
+        ok_ = false;
+        error_ = errno;
+    }
 }
 
 } // namespace sim

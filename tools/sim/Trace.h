@@ -48,6 +48,7 @@ public:
 
     // False once a line could not be written.
     bool ok() const { return ok_; }
+    int error() const { return error_; } // errno of the first failed write
 
 private:
     void writeTurn(int turn, const Swap* swap, const Orblixgamescene& scene, bool settled);
@@ -58,6 +59,7 @@ private:
     uint64_t seed_;
     std::vector<uint32_t> draws_; // since the last line
     bool ok_ = true;
+    int error_ = 0;
 };
 
 } // namespace sim

@@ -1,25 +1,22 @@
 // orblix-sim balance: every level of a range played K times by the greedy
-// bot, to see how hard the level table is. Writes balance.csv (one row per
+// bot or a player model, to see how hard the level table is. Writes balance.csv (one row per
 // level) and balance.svg (win rate and score ratio by level) into the out
 // folder, shows progress on stderr and prints a summary.
 //
 // Games run on worker threads, each game in a world of its own (a world
 // owns the game's run state, so games on several threads never meet).
 #include "puzzle/Gamelogic.h"
+#include "tools/sim/LevelRuns.h"
 #include "tools/sim/SimCommand.h"
 #include "tools/sim/SimGame.h"
 #include "tools/sim/SimGameArgs.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,15 +24,11 @@
 
 namespace {
 
-struct Game {
-    int level = 0;
-    uint64_t seed = 0;
-    bool won = false;
-    int score = 0, target = 0, moves = 0, violations = 0;
-};
+using Game = sim::RunOutcome;
 
 struct LevelRow {
     int level = 0, type = 0, limit = 0, target = 0, games = 0, wins = 0, violations = 0;
+    int threeStars = 0;
     double winRate = 0, medianRatio = 0, medianMoves = 0;
 };
 
@@ -47,60 +40,6 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-Game play(int level, uint64_t seed)
-{
-    sim::GameConfig config;
-    config.level = level;
-    config.seed = seed;
-    config.bot = "greedy";
-    const sim::GameResult r = sim::playGame(config);
-    return {level, seed, r.won, r.score, r.targetScore, r.moves, r.invariantViolations};
-}
-
-class Progress {
-public:
-    explicit Progress(size_t total) : total_(total), tty_(isatty(STDERR_FILENO) != 0) {}
-    void done(const Game& g)
-    {
-        ++count_;
-        if (tty_) {
-            std::fprintf(stderr, "\rbalance: %zu/%zu games (level %d seed %llu)   ", count_, total_,
-                         g.level, static_cast<unsigned long long>(g.seed));
-        } else if (count_ * 10 / total_ != (count_ - 1) * 10 / total_ || count_ == total_) {
-            std::fprintf(stderr, "balance: %zu/%zu games\n", count_, total_);
-        }
-        if (tty_ && count_ == total_) std::fprintf(stderr, "\n");
-    }
-
-private:
-    size_t total_, count_ = 0;
-    bool tty_;
-};
-
-// Plays every task on `jobs` threads, each game in a world of its own;
-// the games come back in the order of the tasks.
-void playAll(const std::vector<std::pair<int, uint64_t>>& tasks, int jobs, std::vector<Game>& out)
-{
-    Progress progress(tasks.size());
-    std::vector<Game> games(tasks.size());
-    std::atomic<size_t> next{0};
-    std::mutex doneLock;
-    auto work = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < tasks.size();) {
-            games[i] = play(tasks[i].first, tasks[i].second);
-            std::lock_guard<std::mutex> guard(doneLock);
-            progress.done(games[i]);
-        }
-    };
-    std::vector<std::thread> workers;
-    for (int w = 1; w < jobs; ++w)
-        workers.emplace_back(work);
-    work();
-    for (std::thread& t : workers)
-        t.join();
-    out.insert(out.end(), games.begin(), games.end());
-}
-
 std::vector<LevelRow> tabulate(std::vector<Game> games)
 {
     std::map<int, std::vector<Game>> byLevel;
@@ -110,13 +49,14 @@ std::vector<LevelRow> tabulate(std::vector<Game> games)
     for (auto& [level, list] : byLevel) {
         LevelRow row;
         row.level = level;
-        row.type = Gamelogic::Rules[level][0];
-        row.limit = Gamelogic::Rules[level][5];
+        row.type = list.front().type;
+        row.limit = list.front().limit;
         row.target = list.front().target;
         row.games = static_cast<int>(list.size());
         std::vector<double> ratios, moves;
         for (const Game& g : list) {
             row.wins += g.won ? 1 : 0;
+            row.threeStars += g.stars == 3 ? 1 : 0;
             row.violations += g.violations;
             ratios.push_back(g.target > 0 ? static_cast<double>(g.score) / g.target : 0);
             moves.push_back(g.moves);
@@ -132,11 +72,12 @@ std::vector<LevelRow> tabulate(std::vector<Game> games)
 bool writeCsv(const std::string& path, const std::vector<LevelRow>& rows)
 {
     std::ofstream out(path);
-    out << "level,type,limit,target,win_rate,median_score_ratio,median_moves\n";
+    out << "level,type,limit,target,win_rate,median_score_ratio,median_moves,three_star_share\n";
     char line[160];
     for (const LevelRow& r : rows) {
-        std::snprintf(line, sizeof line, "%d,%d,%d,%d,%.3f,%.3f,%.1f\n", r.level, r.type, r.limit,
-                      r.target, r.winRate, r.medianRatio, r.medianMoves);
+        const double share = r.wins ? static_cast<double>(r.threeStars) / r.wins : 0;
+        std::snprintf(line, sizeof line, "%d,%d,%d,%d,%.3f,%.3f,%.1f,%.3f\n", r.level, r.type,
+                      r.limit, r.target, r.winRate, r.medianRatio, r.medianMoves, share);
         out << line;
     }
     out.close(); // what is still buffered must reach the file too
@@ -193,7 +134,8 @@ const char* typeName(int type)
 
 // Two panels over the level index: win rate as bars coloured by level type,
 // and the median score ratio as a line (the target, ratio 1, dashed).
-bool writeSvg(const std::string& path, const std::vector<LevelRow>& rows, int seeds)
+bool writeSvg(const std::string& path, const std::vector<LevelRow>& rows, int seeds,
+              const std::string& who)
 {
     const double left = 60, width = 1100, panel = 220, gap = 60, top = 40;
     const int first = rows.empty() ? 0 : rows.front().level;
@@ -211,7 +153,7 @@ bool writeSvg(const std::string& path, const std::vector<LevelRow>& rows, int se
     s << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << left + width + 220
       << "\" height=\"" << y2 + panel + 60 << "\" font-family=\"sans-serif\" font-size=\"12\">\n";
     s << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    s << "<text x=\"" << left << "\" y=\"22\" font-size=\"15\">Greedy bot, " << seeds
+    s << "<text x=\"" << left << "\" y=\"22\" font-size=\"15\">" << who << ", " << seeds
       << " seed(s) per level: win rate (top) and median score / target (bottom)</text>\n";
     for (const double y0 : {y1, y2}) {
         s << "<rect x=\"" << left << "\" y=\"" << y0 << "\" width=\"" << width << "\" height=\""
@@ -273,10 +215,11 @@ bool writeSvg(const std::string& path, const std::vector<LevelRow>& rows, int se
 void printSummary(const std::vector<LevelRow>& rows, size_t games, double seconds,
                   const std::string& csv, const std::string& svg)
 {
-    int wins = 0, violations = 0, never = 0, always = 0;
+    int wins = 0, violations = 0, never = 0, always = 0, threeStars = 0;
     std::map<int, std::pair<int, int>> byType; // wins, games
     for (const LevelRow& r : rows) {
         wins += r.wins;
+        threeStars += r.threeStars;
         violations += r.violations;
         never += r.wins == 0 ? 1 : 0;
         always += r.wins == r.games ? 1 : 0;
@@ -285,6 +228,8 @@ void printSummary(const std::vector<LevelRow>& rows, size_t games, double second
     }
     std::printf("balance: %zu games on %zu levels in %.1f s\n", games, rows.size(), seconds);
     std::printf("  won %d of %zu (%.1f %%)\n", wins, games, games ? 100.0 * wins / games : 0.0);
+    std::printf("  three-star wins: %d of %d (%.1f %%)\n", threeStars, wins,
+                wins ? 100.0 * threeStars / wins : 0.0);
     std::printf("  levels never won: %d; always won: %d\n", never, always);
     for (const auto& [type, wg] : byType)
         std::printf("  type %d (%s): won %d of %d (%.1f %%)\n", type, typeName(type), wg.first,
@@ -296,7 +241,7 @@ void printSummary(const std::vector<LevelRow>& rows, size_t games, double second
 int runBalance(const std::vector<std::string>& args)
 {
     std::string error;
-    if (!sim::checkFlags(args, {"--seeds", "--levels", "--out", "--jobs"}, error)) {
+    if (!sim::checkFlags(args, {"--seeds", "--levels", "--out", "--jobs", "--player"}, error)) {
         std::fprintf(stderr, "orblix-sim balance: %s\n", error.c_str());
         return 2;
     }
@@ -316,6 +261,12 @@ int runBalance(const std::vector<std::string>& args)
         std::fprintf(stderr, "orblix-sim balance: --jobs takes a number of threads, 1 or more\n");
         return 2;
     }
+    std::string player;
+    if (!sim::readPlayerFlag(args, player, error)) {
+        std::fprintf(stderr, "orblix-sim balance: %s\n", error.c_str());
+        return 2;
+    }
+    const std::string who = player.empty() ? "greedy bot" : "player " + player;
     const std::string dir = sim::valueOf(args, "--out");
     if (dir.empty()) {
         std::fprintf(stderr, "orblix-sim balance: --out DIR is needed\n");
@@ -329,23 +280,27 @@ int runBalance(const std::vector<std::string>& args)
         return 1;
     }
 
-    std::vector<std::pair<int, uint64_t>> tasks;
+    std::vector<sim::RunTask> tasks;
     for (int level = first; level <= last; ++level)
         for (int seed = 1; seed <= seeds; ++seed)
-            tasks.emplace_back(level, static_cast<uint64_t>(seed));
+            tasks.push_back({level, static_cast<uint64_t>(seed), player, nullptr});
     jobs = std::min<int>(jobs, static_cast<int>(tasks.size()));
-    std::fprintf(stderr, "balance: levels %d-%d, seeds 1-%d, greedy bot, %d thread(s)\n", first,
-                 last, seeds, jobs);
+    std::fprintf(stderr, "balance: levels %d-%d, seeds 1-%d, %s, %d thread(s)\n", first, last,
+                 seeds, who.c_str(), jobs);
 
     const auto start = std::chrono::steady_clock::now();
-    std::vector<Game> games;
-    playAll(tasks, jobs, games);
+    sim::ProgressLine progress("balance", tasks.size());
+    const std::vector<Game> games =
+        sim::playTasks(tasks, jobs, [&](size_t done, size_t, const Game& g) {
+            progress.done(done, "games (level " + std::to_string(g.level) + " seed " +
+                                    std::to_string(g.seed) + ")");
+        });
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::vector<LevelRow> rows = tabulate(games);
     const std::string csv = (std::filesystem::path(dir) / "balance.csv").string();
     const std::string svg = (std::filesystem::path(dir) / "balance.svg").string();
-    if (!writeCsv(csv, rows) || !writeSvg(svg, rows, seeds)) {
+    if (!writeCsv(csv, rows) || !writeSvg(svg, rows, seeds, who)) {
         std::fprintf(stderr, "orblix-sim balance: cannot write into %s\n", dir.c_str());
         return 1;
     }
@@ -358,12 +313,14 @@ int runBalance(const std::vector<std::string>& args)
 
 sim::SimCommandRegistrar registrar(
     "balance",
-    {"play every level K times with the greedy bot; a CSV and a plot of win rate and score",
-     "--seeds K --out DIR [--levels A-B] [--jobs P]\n"
+    {"play every level K times with the greedy bot or a player model; a CSV and a plot",
+     "--seeds K --out DIR [--levels A-B] [--jobs P] [--player casual|regular|expert]\n"
      "             K: seeds 1 to K per level; A-B: level indexes (default 0-290);\n"
-     "             P: worker threads (default: one per core). Writes DIR/balance.csv\n"
-     "             (level, type, limit, target, win_rate, median_score_ratio, median_moves)\n"
-     "             and DIR/balance.svg. Exit status 1 when a game broke a rule.",
+     "             P: worker threads (default: one per core); player: a model of a\n"
+     "             person's play instead of the greedy bot. Writes DIR/balance.csv (level,\n"
+     "             type, limit, target, win_rate, median_score_ratio, median_moves,\n"
+     "             three_star_share of the wins) and DIR/balance.svg. Exit status 1 when\n"
+     "             a game broke a rule.",
      runBalance});
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "tools/sim/SimGameArgs.h"
 #include "tools/sim/Trace.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -24,7 +26,8 @@ int runPlay(const std::vector<std::string>& args)
     if (!tracePath.empty()) {
         traceFile = std::fopen(tracePath.c_str(), "w");
         if (!traceFile) {
-            std::fprintf(stderr, "orblix-sim play: cannot write the trace %s\n", tracePath.c_str());
+            std::fprintf(stderr, "orblix-sim play: cannot write the trace %s: %s\n",
+                         tracePath.c_str(), std::strerror(errno));
             return 2;
         }
     }
@@ -36,7 +39,9 @@ int runPlay(const std::vector<std::string>& args)
         if (traceFile) std::fclose(traceFile);
         return 1;
     }
-    const bool traced = !traceFile || (std::fclose(traceFile) == 0 && trace.ok());
+    int traceError = 0;
+    const bool traced = !traceFile || (std::fclose(traceFile) == 0 ? trace.ok() : false);
+    if (traceFile && !traced) traceError = trace.ok() ? errno : trace.error();
     std::printf("%s\n", sim::resultJson(config, result).c_str());
     std::fflush(stdout);
     for (const std::string& note : result.notes)
@@ -51,18 +56,25 @@ int runPlay(const std::vector<std::string>& args)
         return 1;
     }
     if (!traced) {
-        std::fprintf(stderr, "orblix-sim play: the trace %s could not be written\n",
-                     tracePath.c_str());
+        std::fprintf(stderr, "orblix-sim play: the trace %s could not be written: %s\n",
+                     tracePath.c_str(), std::strerror(traceError));
         return 1;
     }
-    return result.invariantViolations == 0 ? 0 : 1;
+    if (result.invariantViolations != 0) return 1;
+    if (!result.storeDamage.empty()) {
+        std::fprintf(stderr, "orblix-sim play: %s\n", result.storeDamage.c_str());
+        return sim::kStoreSalvagedStatus;
+    }
+    return 0;
 }
 
 sim::SimCommandRegistrar registrar(
     "play", {"play a level to its end with a bot; one JSON line of the outcome",
-             "--level N [--seed S] [--bot hint|random|greedy] [--data-dir DIR] [--pace SECONDS]\n"
-             "             [--draw] [--trace FILE]\n"
+             "--level N [--seed S] [--bot hint|random|greedy | --player casual|regular|expert]\n"
+             "             [--data-dir DIR] [--pace SECONDS] [--draw] [--trace FILE]\n"
              "             N: level index 0 to 290; S: seed (default 1); bot: default hint;\n"
+             "             player: a model of a person's play (thinking time, mistakes,\n"
+             "             boosters), named in the line as \"player\" with its drops and shovels;\n"
              "             DIR: the game's store, used and kept (default: a fresh one in memory);\n"
              "             pace: game seconds per move on timed levels (default 2);\n"
              "             --draw: draw every frame into the null renderer, as the game does;\n"
@@ -70,7 +82,9 @@ sim::SimCommandRegistrar registrar(
              "             turn with its board and the game's random draws, the end.\n"
              "             Exit status 1 when a rule of the board was broken (listed on stderr)\n"
              "             or the store in DIR cannot be used or saved (another game has it,\n"
-             "             a full disk); 2 for a mistake on the command line.",
+             "             a full disk); 2 for a mistake on the command line; 3 when all went\n"
+             "             well but the store in DIR was found damaged and was salvaged\n"
+             "             (stderr says what was recovered and where the old file lies).",
              runPlay});
 
 } // namespace

@@ -41,6 +41,11 @@ bool readSessionFlags(const std::vector<std::string>& args, sim::SessionConfig& 
         error = "unknown bot '" + config.bot + "' (hint, random or greedy)";
         return false;
     }
+    if (!sim::readPlayerFlag(args, config.playerModel, error)) return false;
+    if (!config.playerModel.empty() && !sim::valueOf(args, "--bot").empty()) {
+        error = "--bot and --player name two players; give one";
+        return false;
+    }
     const std::string idle = sim::valueOf(args, "--idle-after-loss");
     if (!idle.empty() && !sim::parseInt(idle, 0, kMaxIdle, config.idleAfterLoss)) {
         error = "--idle-after-loss takes whole seconds, 0 to 2592000";
@@ -53,8 +58,8 @@ bool readPlayersFlags(const std::vector<std::string>& args, sim::PlayersConfig& 
                       std::string& error)
 {
     if (!sim::checkFlags(args,
-                         {"--data-dir", "--games", "--seed", "--bot", "--idle-after-loss",
-                          "--players", "--jobs"},
+                         {"--data-dir", "--games", "--seed", "--bot", "--player",
+                          "--idle-after-loss", "--players", "--jobs"},
                          error))
         return false;
     if (!readSessionFlags(args, config.session, error)) return false;
@@ -96,10 +101,12 @@ sim::SimCommandRegistrar registrar(
     {"the whole game from launch, played by a bot through real taps; JSON lines of screens "
      "and games",
      "--data-dir DIR --games N [--seed S] [--bot hint|random|greedy] [--idle-after-loss SECONDS]\n"
-     "             [--players P] [--jobs J]\n"
+     "             [--player casual|regular|expert] [--players P] [--jobs J]\n"
      "             DIR: the game's store, used and kept; N: level attempts (1 to 1000000);\n"
      "             S: seed (default 1); bot: default greedy; SECONDS: after each loss the\n"
      "             player closes the game and starts it again that much later (default 0).\n"
+     "             player: a model of a person's play instead of the bot; a wait for the\n"
+     "             life bonus is printed as {\"event\":\"wait\",\"for\":\"life\",\"seconds\"}.\n"
      "             P: players (default 1); with more than one, player k keeps its store in\n"
      "             DIR/player-k, plays with seed S+k-1, and every line starts with \"player\":k;\n"
      "             the lines come in player order. J: worker threads (default: one per core).\n"
@@ -108,7 +115,9 @@ sim::SimCommandRegistrar registrar(
      "{\"event\":\"game\",\"level\",\"won\",\"lives\",\"coins\",\"unlocked\",\"clock\"}\n"
      "             after each attempt. Exit status 1 when the game stops answering, lives or\n"
      "             coins go negative, the unlocked level goes back or a board rule breaks\n"
-     "             (for any player: the others play on, and stderr names the player).",
+     "             (for any player: the others play on, and stderr names the player);\n"
+     "             3 when all went well but a store was found damaged and was salvaged\n"
+     "             (stderr says what was recovered and where the old file lies).",
      runSessionCommand});
 
 } // namespace

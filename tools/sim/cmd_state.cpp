@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -98,13 +100,30 @@ int runState(const std::vector<std::string>& args)
     }
     // Only reads: a game may be running on the folder meanwhile.
     eng::WorldOptions options;
-    options.dataDir = sim::valueOf(args, "--data-dir", eng::defaultDataDir());
+    const std::string named = sim::valueOf(args, "--data-dir");
+    options.dataDir = named.empty() ? eng::defaultDataDir() : named;
     options.folderUse = eng::WorldOptions::FolderUse::Read;
+    // A folder named that is not there is a mistyped path, not a new game.
+    std::error_code ec;
+    if (!named.empty() && !std::filesystem::is_directory(named, ec)) {
+        std::fprintf(stderr, "orblix-sim state: %s is not a data folder: %s\n", named.c_str(),
+                     std::filesystem::exists(named, ec) ? "it is not a folder"
+                                                        : "there is no such folder");
+        return 1;
+    }
     eng::World world(options);
-    if (const std::string problem = world.store().problem(); !problem.empty()) {
+    const eng::KeyValueStore& store = world.store();
+    if (const std::string problem = store.problem(); !problem.empty()) {
         std::fprintf(stderr, "orblix-sim state: %s\n", problem.c_str());
         return 1;
     }
+    if (const std::string damage = store.damageReport(); !damage.empty())
+        std::fprintf(stderr, "orblix-sim state: %s\n", damage.c_str());
+    if (store.empty())
+        std::fprintf(stderr,
+                     "orblix-sim state: nothing has been saved in %s yet: the record is "
+                     "a new game's\n",
+                     store.path().c_str());
     const std::string json = recordJson(*gameData::getData());
     gameData::destroyInstance();
     std::printf("%s\n", json.c_str());

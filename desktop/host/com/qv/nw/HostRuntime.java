@@ -13,6 +13,11 @@ public final class HostRuntime {
         ServerRequests.warmUp();
     }
 
+    /** Waits at most `millis` for what start() began; true when it is done. */
+    public static boolean awaitStarted(long millis) {
+        return ServerRequests.awaitWarmUp(millis);
+    }
+
     public static void configure(String key, String value) {
         HostSettings.set(key, value);
     }

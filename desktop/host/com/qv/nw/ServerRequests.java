@@ -10,8 +10,10 @@ import java.net.http.HttpTimeoutException;
 import java.nio.charset.StandardCharsets;
 import java.time.Duration;
 import java.util.concurrent.CompletionException;
+import java.util.concurrent.ExecutionException;
 import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
+import java.util.concurrent.Future;
 import java.util.concurrent.TimeUnit;
 import java.util.concurrent.TimeoutException;
 
@@ -59,9 +61,33 @@ final class ServerRequests {
         sender.execute(() -> transmit(address, timeout, credential, body, command));
     }
 
+    private static volatile Future<?> warmUp;
+
     /** Sets the client up ahead of the first request. */
     static void warmUp() {
-        sender.execute(ServerRequests::client);
+        warmUp = sender.submit(ServerRequests::client);
+    }
+
+    /**
+     * Waits at most `millis` for the client's set-up to finish; true when it
+     * has. The set-up reads the runtime's security files (a directory
+     * listing among them): a process that ends in its middle leaves them
+     * open, which a leak check at exit reports.
+     */
+    static boolean awaitWarmUp(long millis) {
+        Future<?> pending = warmUp;
+        if (pending == null) return true;
+        try {
+            pending.get(millis, TimeUnit.MILLISECONDS);
+            return true;
+        } catch (TimeoutException e) {
+            return false;
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+            return false;
+        } catch (ExecutionException e) {
+            return true; // it ended, if badly: the first request reports the failure
+        }
     }
 
     private static HttpClient client() {

@@ -25,16 +25,30 @@ public class ScoreWrapper {
     public static native void ApiMiniGameDisabled();
 
     // --- answers of the host methods that return something ---
-    public static String fileDir = "/data/host/files";
-    public static String price = "0.99 EUR";
-    public static boolean videoAd = true;
-    public static int height = 1280;
-    public static String dbData = "{\"db\":1}";
+    // Tests change them; reset() puts back these values.
+    public static String fileDir;
+    public static String price;
+    public static boolean videoAd;
+    public static int height;
+    public static String dbData;
     /** When set, the next host method records its call and then throws. */
-    public static boolean throwNext = false;
+    public static boolean throwNext;
+
+    /** The answers as a fresh host gives them, and no calls recorded. */
+    public static void reset() {
+        fileDir = "/data/host/files";
+        price = "0.99 EUR";
+        videoAd = true;
+        height = 1280;
+        dbData = "{\"db\":1}";
+        throwNext = false;
+        takeCalls();
+    }
 
     private static final List<String> calls = new ArrayList<>();
     private static final List<String[]> callArgs = new ArrayList<>();
+
+    static { reset(); } // after the lists: reset() empties them
 
     private static void record(String name, Object... args) {
         StringBuilder line = new StringBuilder(name).append('(');
