@@ -192,8 +192,12 @@ PY
   ;;
 restart-redis)
   load_env
-  alive "$dir/redis/redis.pid" && kill -9 "$(cat "$dir/redis/redis.pid")"
-  sleep 0.2
+  if alive "$dir/redis/redis.pid"; then
+    pid=$(cat "$dir/redis/redis.pid")
+    kill -9 "$pid"
+    # A Redis holding gigabytes takes a moment to go and free its port.
+    for _ in $(seq 1 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  fi
   start_redis
   ;;
 stop-db)
