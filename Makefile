@@ -40,3 +40,19 @@ format:
 
 clean:
 	@rm -rf $(BUILD) $(ASAN_BUILD)
+
+# The browser build (docs/web.md): `make web` writes the page to
+# build-web/; `make play-web` serves it with the game server on the
+# loopback and prints the address to open.
+WEB_BUILD ?= build-web
+EMSCRIPTEN_TOOLCHAIN ?= /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
+WEB_PORT ?= 8080
+.PHONY: web play-web
+
+web: deps
+	@NODE_PATH=/usr/share/nodejs cmake -S web -B $(WEB_BUILD)/.build -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_TOOLCHAIN_FILE=$(EMSCRIPTEN_TOOLCHAIN) -DORBLIX_WEB_OUT=$(abspath $(WEB_BUILD)) $(CMAKE_FLAGS)
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD)/.build -j$(JOBS)
+
+play-web: web build
+	@bash tools/play-web.sh $(BUILD) $(WEB_BUILD) $(WEB_PORT)

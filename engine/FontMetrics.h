@@ -6,8 +6,10 @@
 //    name mapped to an installed free font with the same metrics ("Arial
 //    Bold" -> Liberation Sans Bold); anything unknown falls back to DejaVu
 //    Sans.
-//  - TrueType faces measured with FreeType, unhinted and linearly scaled,
-//    so that widths do not depend on the point size's rounding.
+//  - TrueType faces measured unhinted and linearly scaled, so that widths
+//    do not depend on the point size's rounding: with FreeType in a native
+//    build (FontFaceFreeType.cpp), through the page's canvas in the
+//    browser (engine/web/WebFontFace.cpp).
 //  - Line breaking: at '\n' and, within a width, between words.
 #pragma once
 
@@ -56,7 +58,7 @@ private:
     FontFace() = default;
     unsigned glyphIndex(char32_t cp) const;
     std::string path_;
-    void* face_ = nullptr; // FT_Face
+    void* face_ = nullptr; // the backend's face (an FT_Face; the page's font number)
     float unitsPerEm_ = 1000;
     float height_ = 1150, ascender_ = 900;
     bool hasKerning_ = false;
@@ -78,7 +80,7 @@ private:
     FontMetrics() = default;
     ~FontMetrics();
     std::mutex mutex_;
-    void* library_ = nullptr; // FT_Library
+    void* library_ = nullptr; // the backend's font library (an FT_Library)
     std::map<std::string, std::unique_ptr<FontFace>> faces_;
     std::map<std::string, bool> failed_;
 };

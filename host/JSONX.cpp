@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -21,8 +22,16 @@ public:
     {
         if (!std::isfinite(d)) return Null(); // JSON has no NaN or infinity
         char text[32];
+#if defined(__cpp_lib_to_chars)
         const auto end = std::to_chars(text, text + sizeof text, d, std::chars_format::general, 6);
-        return RawValue(text, static_cast<size_t>(end.ptr - text), rapidjson::kNumberType);
+        const auto length = static_cast<size_t>(end.ptr - text);
+#else
+        // A C++ library without floating-point to_chars (the browser
+        // build's) has only the "C" locale: "%g" writes the same text.
+        const int written = std::snprintf(text, sizeof text, "%g", d);
+        const auto length = static_cast<size_t>(written > 0 ? written : 0);
+#endif
+        return RawValue(text, length, rapidjson::kNumberType);
     }
 };
 

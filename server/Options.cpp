@@ -1,6 +1,7 @@
 #include "server/Options.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 
 namespace server {
@@ -78,6 +79,8 @@ std::string usage()
            "                          SIGHUP reopens it (after a rotation)\n"
            "  --signups-per-address N new accounts one client address may make an hour\n"
            "                          (default 20)\n"
+           "  --web DIR               also serve the web page in DIR (the browser build) on GET\n"
+           "                          and HEAD, from the same address as the endpoints\n"
            "  --check                 check the database's integrity and its ledger, then exit\n"
            "  --ranks redis://HOST:PORT  hold the leaderboards' ranks in Redis too (the\n"
            "                          database stays the record; --check compares the two)\n"
@@ -199,6 +202,13 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error)
             if (!value(options.logFile)) return std::nullopt;
         } else if (arg == "--db-password-file") {
             if (!value(options.dbPasswordFile)) return std::nullopt;
+        } else if (arg == "--web") {
+            // The browser build's page, served beside the endpoints.
+            if (!value(options.webDir)) return std::nullopt;
+            if (!std::filesystem::is_directory(options.webDir)) {
+                error = "--web takes a folder (the page " + options.webDir + " is not one)";
+                return std::nullopt;
+            }
         } else {
             error = "unknown option " + std::string(arg) + " (see --help)";
             return std::nullopt;

@@ -37,6 +37,9 @@ struct Options {
     // Sign-ups one address may make an hour (load runs from one address
     // raise it).
     int signUpsPerAddress = 20;
+    // A folder of web pages (the browser build) served on GET and HEAD
+    // beside the endpoints, from the same origin; "" serves none.
+    std::string webDir;
     bool check = false; // check the database and exit
     std::string ranks;  // "redis://HOST:PORT": ranks held in Redis
     bool help = false;

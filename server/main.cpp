@@ -9,6 +9,7 @@
 #include "server/RedisRanks.h"
 #include "server/Passwords.h"
 #include "server/Service.h"
+#include "server/StaticFiles.h"
 
 #include <sodium.h>
 
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -136,6 +138,15 @@ int main(int argc, char** argv)
     }
 
     server::HttpFront front(*service, *options, *credential);
+    // --web DIR: the browser build's page, on GET and HEAD beside the endpoints.
+    if (!options->webDir.empty()) {
+        auto page = std::make_shared<server::StaticFiles>(options->webDir);
+        page->addGenerated("/host-settings.json", "application/json",
+                           server::pageHostSettings(*credential));
+        front.setStaticHandler([page](const std::string& path, const std::string& acceptEncoding) {
+            return std::optional<server::StaticReply>(page->get(path, acceptEncoding));
+        });
+    }
     const int port = front.bind(error);
     if (port < 0) return fail(error);
     const std::string scheme = options->certFile.empty() ? "http" : "https";

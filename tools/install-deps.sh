@@ -30,6 +30,10 @@ packages=(
   # The game server's HTTP front (Asio and Beast), compressed bodies, and
   # Argon2 hashing into memory the server keeps.
   libboost-dev zlib1g-dev libargon2-dev
+  # The browser build and its tests: emscripten (whose optimizer needs
+  # Debian's acorn), and the installed Chromium that the tests drive
+  # (with the machine's own Node.js and npm).
+  emscripten node-acorn chromium
 )
 # Only for assets/make-assets.sh (the generated files are committed).
 asset_packages=(lame librsvg2-bin libcairo2-dev)
@@ -48,7 +52,20 @@ for p in "${packages[@]}"; do
   fi
 done
 
+# The browser tests' npm packages, pinned by their lockfile; installed
+# again only when the lockfile changed. Nothing may download a browser.
+web_tests=tests/web
+install_web_tests() {
+  [ -f "$web_tests/package-lock.json" ] || return 0
+  local stamp="$web_tests/node_modules/.orblix-lock"
+  if [ -f "$stamp" ] && cmp -s "$stamp" "$web_tests/package-lock.json"; then return 0; fi
+  echo "Installing the browser tests' npm packages"
+  (cd "$web_tests" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+  cp "$web_tests/package-lock.json" "$stamp"
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
+  install_web_tests
   exit 0
 fi
 
@@ -83,4 +100,5 @@ if command -v systemctl >/dev/null && [ -d /run/systemd/system ]; then
     "${sudo[@]}" systemctl disable --now "$unit" >/dev/null 2>&1 || true
   done
 fi
-exit "$status"
+[ "$status" -eq 0 ] || exit "$status"
+install_web_tests

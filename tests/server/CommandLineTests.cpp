@@ -41,7 +41,7 @@ TEST(ServerCommandLine, HelpAndMistakes)
     ASSERT_TRUE(help.started);
     EXPECT_EQ(help.exitCode, 0);
     for (const char* flag : {"--listen", "--db sqlite:", "--db postgresql://", "--credential-file",
-                             "--outbox", "--cert", "--check", "--ranks redis://"})
+                             "--outbox", "--cert", "--check", "--ranks redis://", "--web"})
         EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
 
     struct Case {
@@ -64,6 +64,7 @@ TEST(ServerCommandLine, HelpAndMistakes)
              {"--hash-passes 1", "--hash-passes takes a number from 2"},
              {"--request-timeout 0", "--request-timeout takes seconds"},
              {"--db-pool 0", "--db-pool takes a number from 1"},
+             {"--web /nonexistent/orblix-page", "--web takes a folder"},
          }) {
         const auto run = testsupport::runProgram("orblix-server", std::string(c.args) + " 2>&1");
         EXPECT_NE(run.exitCode, 0) << c.args;

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <string>
 #include <thread>
@@ -425,7 +426,10 @@ TEST(HostileFloodTest, AFloodOfLoginsIsRefusedAtOnceWhileOthersAreServed)
     ASSERT_TRUE(server.running()) << server.log();
     const std::string auth = "VeldoAuth: Basic " + server.credential();
     const std::string body = R"({"uid":"bm9ib2R5","pass":"Z3Vlc3M="})";
-    std::atomic<int> busy{0}, answered{0};
+    // A login that meets the account's back-off is refused at once too.
+    std::atomic<int> busy{0}, answered{0}, throttled{0};
+    std::mutex othersLock;
+    std::string others;
     std::vector<std::thread> flood;
     for (int i = 0; i < 40; ++i)
         flood.emplace_back([&] {
@@ -435,6 +439,13 @@ TEST(HostileFloodTest, AFloodOfLoginsIsRefusedAtOnceWhileOthersAreServed)
                 ++busy;
             else if (reply.status == 200)
                 ++answered;
+            else if (reply.status == 429 &&
+                     reply.body.find("Too many failed logins") != std::string::npos)
+                ++throttled;
+            else {
+                std::lock_guard lock(othersLock);
+                others += std::to_string(reply.status) + " " + reply.body + "\n";
+            }
         });
     for (int i = 0; i < 5; ++i) {
         const auto start = Clock::now();
@@ -446,7 +457,7 @@ TEST(HostileFloodTest, AFloodOfLoginsIsRefusedAtOnceWhileOthersAreServed)
         t.join();
     EXPECT_GT(busy.load(), 0);
     EXPECT_GT(answered.load(), 0);
-    EXPECT_EQ(busy + answered, 40);
+    EXPECT_EQ(busy + answered + throttled, 40) << others << server.log();
 }
 
 } // namespace
