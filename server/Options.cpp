@@ -82,6 +82,8 @@ std::string usage()
            "  --web DIR               also serve the web page in DIR (the browser build) on GET\n"
            "                          and HEAD, from the same address as the endpoints\n"
            "  --check                 check the database's integrity and its ledger, then exit\n"
+           "  --ranks redis://HOST:PORT  hold the leaderboards' ranks in Redis too (the\n"
+           "                          database stays the record; --check compares the two)\n"
            "  --help                  this text\n"
            "  --version               the version of the server\n"
            "\n"
@@ -140,6 +142,16 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error)
                 return std::nullopt;
             }
             options.timeOffset = number;
+        } else if (arg == "--ranks") {
+            // Ranks in Redis: checked here so that a typing mistake stops
+            // the start instead of leaving ranks on the database unseen.
+            if (!value(options.ranks)) return std::nullopt;
+            const auto colon = options.ranks.rfind(':');
+            if (!options.ranks.starts_with("redis://") || colon == std::string::npos ||
+                colon <= 8 || !parseInt(options.ranks.substr(colon + 1), 1, 65535, number)) {
+                error = "--ranks takes redis://HOST:PORT";
+                return std::nullopt;
+            }
         } else if (arg == "--request-timeout") {
             // Limits on slow and greedy clients.
             if (!value(text)) return std::nullopt;

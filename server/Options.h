@@ -41,6 +41,7 @@ struct Options {
     // beside the endpoints, from the same origin; "" serves none.
     std::string webDir;
     bool check = false; // check the database and exit
+    std::string ranks;  // "redis://HOST:PORT": ranks held in Redis
     bool help = false;
 };
 

@@ -1,5 +1,7 @@
 #include "server/Periods.h"
 
+#include <cstdlib>
+
 namespace server {
 
 namespace {
@@ -30,6 +32,16 @@ std::string periodOfReport(const std::string& report, std::int64_t now)
     if (report == "weekly") return weekKey(now);
     if (report == "all") return "all";
     return {};
+}
+
+std::int64_t periodEnd(const std::string& key)
+{
+    if (key.size() < 2 || (key[0] != 'd' && key[0] != 'w')) return 0;
+    char* end = nullptr;
+    const long long n = std::strtoll(key.c_str() + 1, &end, 10);
+    if (*end != '\0') return 0;
+    // Week n runs from day 7n - 3 to day 7n + 3.
+    return key[0] == 'd' ? (n + 1) * 86400 : (7 * n + 4) * 86400;
 }
 
 } // namespace server

@@ -15,4 +15,8 @@ std::vector<std::string> periodsOf(std::int64_t now);
 // "" for another name.
 std::string periodOfReport(const std::string& report, std::int64_t now);
 
+// When the period of a key ends (seconds since the epoch); 0 for the
+// all-time list and for a key that is not a period's.
+std::int64_t periodEnd(const std::string& key);
+
 } // namespace server

@@ -8,6 +8,7 @@
 #include "server/Endpoints.h"
 #include "server/Fields.h"
 #include "server/Periods.h"
+#include "server/RedisRanks.h"
 #include "server/Scores.h"
 
 #include <algorithm>
@@ -34,6 +35,16 @@ struct ListEntry {
     std::string name, city, country;
     double score;
 };
+
+// The entries above `score` and the list's size: from Redis when it holds
+// the list, else from the database.
+RedisRanks::Standing standingOf(Service& service, SqlSession& db, const std::string& game,
+                                const std::string& period, double score, bool withEntries)
+{
+    if (RedisRanks* ranks = service.ranks())
+        if (const auto standing = ranks->standing(game, period, score)) return *standing;
+    return {rankOf(db, game, period, score) - 1, withEntries ? entriesIn(db, game, period) : 0};
+}
 
 std::vector<ListEntry> entriesOf(const SqlRows& rows)
 {
@@ -97,7 +108,10 @@ Reply handleTopScores(Call& call)
             entries = entriesOf(db.run(sql, {game, period, count}));
         }
         Reply reply = Reply::success();
-        reply.set("rank", ranked ? std::to_string(rankOf(db, game, period, mine)) : std::string());
+        reply.set("rank",
+                  ranked ? std::to_string(
+                               1 + standingOf(call.service, db, game, period, mine, false).above)
+                         : std::string());
         reply.list("list");
         for (const ListEntry& entry : entries) {
             ReplyItem item = reply.item();
@@ -119,13 +133,15 @@ Reply handleMyRank(Call& call)
     call.body.integer("ahead", 0, 100);
     const std::string period = periodMember(call, "report");
     return call.service.transact(false, {}, [&](SqlSession& db) {
-        if (!deviceExists(db, did)) return Reply::failure("This device is not registered");
-        const std::optional<double> mine = scoreOf(db, game, period, did);
+        const auto device = deviceScore(db, game, period, did);
+        if (!device) return Reply::failure("This device is not registered");
+        const std::optional<double> mine = *device;
         // "rank/number ranked"; empty while the device has posted no score.
         std::string rank;
-        if (mine)
-            rank = std::to_string(rankOf(db, game, period, *mine)) + "/" +
-                   std::to_string(entriesIn(db, game, period));
+        if (mine) {
+            const auto standing = standingOf(call.service, db, game, period, *mine, true);
+            rank = std::to_string(1 + standing.above) + "/" + std::to_string(standing.entries);
+        }
         return Reply::success().set("rank", rank);
     });
 }

@@ -2,8 +2,11 @@
 
 #include "server/AccessLog.h"
 #include "server/Endpoints.h"
+#include "server/PeriodUpkeep.h"
+#include "server/RedisRanks.h"
 #include "server/Passwords.h"
 #include "server/RequestBody.h"
+#include "server/Scores.h"
 
 #include <sodium.h>
 
@@ -155,9 +158,18 @@ Service::Service(std::unique_ptr<Database> database, ServiceSettings settings)
     auto session = pool_->acquire();
     database_->createSchema(*session);
     pool_->release(std::move(session));
+    periodUpkeep_ = std::make_unique<PeriodUpkeep>(*database_, [this] { return now(); });
+    if (!settings_.ranksUrl.empty())
+        ranks_ =
+            std::make_unique<RedisRanks>(settings_.ranksUrl, *database_, [this] { return now(); });
 }
 
-Service::~Service() = default;
+Service::~Service()
+{
+    // The threads that use the database go before it.
+    ranks_.reset();
+    periodUpkeep_.reset();
+}
 
 std::int64_t Service::now() const
 {
@@ -208,9 +220,17 @@ Reply Service::transact(bool write, const CallInfo& info,
     const bool replayable = write && !info.replayKey.empty();
     for (int attempt = 1;; ++attempt) {
         std::unique_ptr<SqlSession> session;
+        // The score entries this attempt sets, handed to the ranks in Redis
+        // before the commit; unsure there when the commit fails after.
+        std::vector<ScoreChange> changes;
+        takeScoreChanges();
         try {
             session = pool_->acquire();
-            session->begin(write);
+            // Where every statement sees its own snapshot anyway, a read
+            // needs no transaction around its statements: two round trips
+            // to the database fewer.
+            const bool inTransaction = write || session->readsInTransaction();
+            if (inTransaction) session->begin(write);
             if (replayable) {
                 // Stored as the body's digest, a space, and the reply.
                 const SqlRows stored =
@@ -236,13 +256,17 @@ Reply Service::transact(bool write, const CallInfo& info,
                     if (jitter() % 256 == 0)
                         session->run("DELETE FROM replies WHERE at < ?", {now() - kReplayKept});
                 }
-                session->commit();
+                changes = takeScoreChanges();
+                if (ranks_) ranks_->write(changes);
+                if (inTransaction) session->commit();
+                changes.clear();
             } else {
                 session->rollback();
             }
             pool_->release(std::move(session));
             return reply;
         } catch (const SqlError& error) {
+            if (ranks_ && !changes.empty()) ranks_->unsure(changes);
             const bool broken = session && !session->healthy();
             if (session) session->rollback();
             pool_->release(std::move(session));
@@ -250,6 +274,7 @@ Reply Service::transact(bool write, const CallInfo& info,
             if (!again || attempt >= kAttempts) throw;
             std::this_thread::sleep_for(std::chrono::milliseconds(1 + jitter() % (5 * attempt)));
         } catch (...) {
+            if (ranks_ && !changes.empty()) ranks_->unsure(changes);
             if (session) session->rollback();
             pool_->release(std::move(session));
             throw;

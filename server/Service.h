@@ -17,10 +17,13 @@
 namespace server {
 
 class RequestBody;
+class RedisRanks;
+class PeriodUpkeep;
 
 struct ServiceSettings {
     std::string outboxDir;       // where password mails are written as .eml files
     std::int64_t timeOffset = 0; // seconds added to the clock (tests of days and weeks)
+    std::string ranksUrl;        // "redis://HOST:PORT": ranks from Redis; "" = the database
     // Database connections of this process: at most poolSize open, each
     // closed after poolIdleSeconds unused; a request waits at most
     // poolWaitMillis for one.
@@ -72,12 +75,16 @@ public:
     std::int64_t now() const;
     const ServiceSettings& settings() const { return settings_; }
     Database& database() { return *database_; }
+    // The ranks in Redis, when the service has them.
+    RedisRanks* ranks() { return ranks_.get(); }
 
 private:
     class Pool;
     std::unique_ptr<Database> database_;
     ServiceSettings settings_;
     std::unique_ptr<Pool> pool_;
+    std::unique_ptr<RedisRanks> ranks_;
+    std::unique_ptr<PeriodUpkeep> periodUpkeep_;
 };
 
 } // namespace server

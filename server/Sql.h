@@ -58,6 +58,13 @@ public:
     // Never throws; a broken connection is reported by healthy().
     virtual void rollback() noexcept = 0;
     virtual bool healthy() const = 0;
+    // The database keeps counts of score entries over score ranges
+    // (RankCounts.h), so ranks need no count of the entries themselves.
+    virtual bool countsRanks() const { return false; }
+    // A read of several statements needs begin() and commit() to see one
+    // state of the database (false where each statement sees its own
+    // snapshot inside a transaction too).
+    virtual bool readsInTransaction() const { return true; }
 };
 
 class Database {

@@ -1,5 +1,6 @@
 // SQLite behind the server's SQL interface: a file in WAL mode, one
 // connection per session, statements prepared once per connection.
+#include "server/RankCounts.h"
 #include "server/Schema.h"
 #include "server/Sql.h"
 
@@ -8,9 +9,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace server {
 
@@ -33,7 +37,10 @@ public:
     // process queue on it instead of polling SQLite's lock, which would
     // leave a writer asleep for tens of milliseconds. Other processes on
     // the same file still meet the busy timeout.
-    SqliteSession(const std::string& path, std::mutex& writers) : writers_(writers)
+    // With `checkpointed` another thread moves the log into the file
+    // (SqliteDatabase's checkpointer), so that no commit pays for it.
+    SqliteSession(const std::string& path, std::mutex& writers, bool checkpointed = false)
+        : writers_(writers)
     {
         const int code = sqlite3_open_v2(
             path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -50,6 +57,7 @@ public:
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=NORMAL");
         exec("PRAGMA foreign_keys=ON");
+        if (checkpointed) exec("PRAGMA wal_autocheckpoint=0");
     }
 
     ~SqliteSession() override
@@ -115,6 +123,7 @@ public:
         if (writing_.owns_lock()) writing_.unlock();
     }
     bool healthy() const override { return db_ != nullptr; }
+    bool countsRanks() const override { return true; }
 
     void exec(const std::string& sql)
     {
@@ -158,16 +167,37 @@ private:
 class SqliteDatabase : public Database {
 public:
     explicit SqliteDatabase(std::string path) : path_(std::move(path)) {}
+    ~SqliteDatabase() override
+    {
+        {
+            std::lock_guard lock(checkpointMutex_);
+            stopping_ = true;
+        }
+        checkpointWake_.notify_all();
+        if (checkpointer_.joinable()) checkpointer_.join();
+    }
 
     std::unique_ptr<SqlSession> connect() override
     {
-        return std::make_unique<SqliteSession>(path_, writers_);
+        return std::make_unique<SqliteSession>(path_, writers_, checkpointer_.joinable());
     }
 
     void createSchema(SqlSession& session) override
     {
         auto& s = static_cast<SqliteSession&>(session);
         s.exec(schemaStatements("INTEGER PRIMARY KEY AUTOINCREMENT", "REAL"));
+        // The rank counts, brought up to the scores when they are missing
+        // or behind; one process at a time.
+        s.exec(sqliteRankCountStatements());
+        s.begin(true);
+        try {
+            refreshRankCounts(s);
+            s.commit();
+        } catch (...) {
+            s.rollback();
+            throw;
+        }
+        startCheckpointer();
     }
 
     std::string checkIntegrity(SqlSession& session) override
@@ -182,8 +212,35 @@ public:
     std::string describe() const override { return "sqlite:" + path_; }
 
 private:
+    // A commit that fills the log past SQLite's threshold would otherwise
+    // copy the log into the file itself, holding the write lock for
+    // milliseconds while every other writer waits. Here a thread of its own
+    // does that every few milliseconds without taking the write lock.
+    void startCheckpointer()
+    {
+        if (checkpointer_.joinable()) return;
+        auto session = std::make_unique<SqliteSession>(path_, writers_, true);
+        checkpointer_ = std::thread([this, session = std::move(session)] {
+            std::unique_lock lock(checkpointMutex_);
+            while (!checkpointWake_.wait_for(lock, std::chrono::milliseconds(20),
+                                             [this] { return stopping_; })) {
+                lock.unlock();
+                try {
+                    session->exec("PRAGMA wal_checkpoint(PASSIVE)");
+                } catch (const SqlError&) {
+                    // Busy with another checkpointer: the next round goes on.
+                }
+                lock.lock();
+            }
+        });
+    }
+
     std::string path_;
     std::mutex writers_;
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    bool stopping_ = false;
+    std::thread checkpointer_;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "server/Credential.h"
 #include "server/HttpFront.h"
 #include "server/Options.h"
+#include "server/RedisRanks.h"
 #include "server/Passwords.h"
 #include "server/Service.h"
 #include "server/StaticFiles.h"
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -87,7 +89,18 @@ int main(int argc, char** argv)
 
     if (options->check) {
         try {
-            const auto problems = server::checkDatabase(*database);
+            auto problems = server::checkDatabase(*database);
+            if (!options->ranks.empty()) {
+                // Redis against the database, for the current periods.
+                server::RedisRanks ranks(
+                    options->ranks, *database,
+                    [offset = options->timeOffset] {
+                        return static_cast<std::int64_t>(std::time(nullptr)) + offset;
+                    },
+                    false);
+                for (auto& problem : ranks.compare())
+                    problems.push_back(std::move(problem));
+            }
             for (const auto& problem : problems)
                 std::cout << problem << "\n";
             if (problems.empty()) std::cout << "ok\n";
@@ -119,6 +132,7 @@ int main(int argc, char** argv)
     server::ServiceSettings settings;
     settings.outboxDir = options->outbox.empty() ? dataDir + "/outbox" : options->outbox;
     settings.timeOffset = options->timeOffset;
+    settings.ranksUrl = options->ranks;
     settings.poolSize = options->dbPool;
     settings.signUpsPerAddress = options->signUpsPerAddress;
     std::unique_ptr<server::Service> service;

@@ -25,6 +25,9 @@ packages=(
   # The game server: SQLite and PostgreSQL, Argon2id passwords, HTTPS (and
   # openssl to make a certificate in its tests).
   libpq-dev postgresql-15 libsodium-dev libssl-dev openssl
+  # Scale-out: ranks in Redis (hiredis), HAProxy in front of several servers,
+  # wrk for load. Their system services are kept from starting (below).
+  redis-server libhiredis-dev haproxy wrk
   # The game server's HTTP front (Asio and Beast), compressed bodies, and
   # Argon2 hashing into memory the server keeps.
   libboost-dev zlib1g-dev libargon2-dev
@@ -102,5 +105,25 @@ fi
 # ten minutes) instead of failing at once.
 lock=(-o DPkg::Lock::Timeout=600)
 "${sudo[@]}" apt-get "${lock[@]}" update -qq
-"${sudo[@]}" apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+# Redis and HAProxy are started by the tests and tools/cluster.sh on the
+# loopback in folders of their own; their packages must not start system
+# services. policy-rc.d refuses every service start during the install
+# (one already there is kept and left alone).
+policy=/usr/sbin/policy-rc.d
+own_policy=0
+if [ ! -e "$policy" ]; then
+  printf '#!/bin/sh\nexit 101\n' | "${sudo[@]}" tee "$policy" >/dev/null
+  "${sudo[@]}" chmod 755 "$policy"
+  own_policy=1
+fi
+status=0
+"${sudo[@]}" apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}" || status=$?
+if [ "$own_policy" -eq 1 ]; then "${sudo[@]}" rm -f "$policy"; fi
+# Where systemd runs, the units stay disabled so that a reboot starts none.
+if command -v systemctl >/dev/null && [ -d /run/systemd/system ]; then
+  for unit in redis-server haproxy; do
+    "${sudo[@]}" systemctl disable --now "$unit" >/dev/null 2>&1 || true
+  done
+fi
+[ "$status" -eq 0 ] || exit "$status"
 install_web_tests

@@ -41,7 +41,7 @@ TEST(ServerCommandLine, HelpAndMistakes)
     ASSERT_TRUE(help.started);
     EXPECT_EQ(help.exitCode, 0);
     for (const char* flag : {"--listen", "--db sqlite:", "--db postgresql://", "--credential-file",
-                             "--outbox", "--cert", "--check", "--web"})
+                             "--outbox", "--cert", "--check", "--ranks redis://", "--web"})
         EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
 
     struct Case {
@@ -55,6 +55,10 @@ TEST(ServerCommandLine, HelpAndMistakes)
              {"--db", "needs a value"},
              {"--db mysql://x", "sqlite:PATH or postgresql://"},
              {"--cert c.pem", "--cert and --key go together"},
+             {"--ranks http://127.0.0.1:6379", "redis://HOST:PORT"},
+             {"--ranks redis://127.0.0.1", "redis://HOST:PORT"},
+             {"--ranks redis://:6379", "redis://HOST:PORT"},
+             {"--ranks redis://127.0.0.1:0", "redis://HOST:PORT"},
              // Argon2id is never set below 19 MiB and 2 passes.
              {"--hash-memory-kib 4096", "--hash-memory-kib takes a number from 19456"},
              {"--hash-passes 1", "--hash-passes takes a number from 2"},

@@ -10,5 +10,6 @@ gtest_discover_tests(server_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 find_package(ZLIB REQUIRED)
 target_link_libraries(server_tests PRIVATE ZLIB::ZLIB)
 # The static-route test runs the server's HTTP front in its own process, and
-# the web page's files (server/StaticFiles.h) are tested in the process.
+# the web page's files (server/StaticFiles.h) are tested in the process; the
+# ranks in Redis: tests start their own redis-server and look into it.
 target_link_libraries(server_tests PRIVATE orblix_server_core)
