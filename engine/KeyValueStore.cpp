@@ -13,6 +13,7 @@
 
 #include "engine/Log.h"
 #include "engine/StoreSalvage.h"
+#include "engine/StoredValue.h"
 #include "engine/World.h"
 
 #include <sqlite3.h>
@@ -41,11 +42,6 @@ constexpr const char* kDamagedLog =
     "its log of recent saves is damaged: the saves after the damage cannot be read back";
 
 // Type names stored beside each value.
-constexpr const char* kInt = "int";
-constexpr const char* kDouble = "double";
-constexpr const char* kFloat = "float";
-constexpr const char* kBool = "bool";
-constexpr const char* kText = "text";
 
 constexpr const char* kCreateTable = "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT "
                                      "NULL, type TEXT NOT NULL, value TEXT NOT NULL)";
@@ -91,56 +87,6 @@ Place inspect(const std::string& path, std::string& why)
             return Place::NotADatabase;
         }
     return Place::Database;
-}
-
-// The shortest text that reads back to the same value, bit for bit.
-template <class T> std::string formatNumber(T v)
-{
-    char buf[64];
-    auto result = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, result.ptr);
-}
-
-// The whole text as a number, or nothing ("12abc" and "" are not numbers).
-std::optional<double> parseNumber(const std::string& text)
-{
-    if (text.empty()) return std::nullopt;
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    double v = std::strtod(begin, &end);
-    if (end == begin || *end != '\0') return std::nullopt;
-    return v;
-}
-
-std::optional<long long> parseInteger(const std::string& text)
-{
-    if (text.empty()) return std::nullopt;
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    long long v = std::strtoll(begin, &end, 10);
-    if (end == begin || *end != '\0' || errno == ERANGE) return std::nullopt;
-    return v;
-}
-
-// Saturates instead of overflowing; NaN has no integer value.
-std::optional<int> toInt(double v)
-{
-    if (std::isnan(v)) return std::nullopt;
-    if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
-    if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(v);
-}
-
-// The stored value read as a number, whatever type it was stored as.
-std::optional<double> numberOf(const std::string& type, const std::string& text)
-{
-    if (type == kBool) return text == "1" ? 1.0 : 0.0;
-    if (type == kText) {
-        if (text == "true") return 1.0;
-        if (text == "false") return 0.0;
-    }
-    return parseNumber(text);
 }
 
 std::string timeStamp()
@@ -555,26 +501,21 @@ std::optional<int> KeyValueStore::readInteger(const std::string& key) const
 {
     auto found = find(key);
     if (!found) return std::nullopt;
-    const auto& [type, text] = *found;
-    if (type == kInt || type == kText) {
-        if (auto v = parseInteger(text)) return *toInt(static_cast<double>(*v));
-    }
-    auto v = numberOf(type, text);
-    return v ? toInt(*v) : std::nullopt;
+    return stored::asInteger(found->first, found->second);
 }
 
 std::optional<double> KeyValueStore::readDouble(const std::string& key) const
 {
     auto found = find(key);
     if (!found) return std::nullopt;
-    return numberOf(found->first, found->second);
+    return stored::asDouble(found->first, found->second);
 }
 
 std::optional<bool> KeyValueStore::readBool(const std::string& key) const
 {
-    auto v = readDouble(key);
-    if (!v || std::isnan(*v)) return std::nullopt;
-    return *v != 0;
+    auto found = find(key);
+    if (!found) return std::nullopt;
+    return stored::asBool(found->first, found->second);
 }
 
 int KeyValueStore::getIntegerForKey(const std::string& key, int fallback) const
@@ -589,8 +530,9 @@ double KeyValueStore::getDoubleForKey(const std::string& key, double fallback) c
 
 float KeyValueStore::getFloatForKey(const std::string& key, float fallback) const
 {
-    auto v = readDouble(key);
-    return v ? static_cast<float>(*v) : fallback;
+    auto found = find(key);
+    if (!found) return fallback;
+    return stored::asFloat(found->first, found->second).value_or(fallback);
 }
 
 bool KeyValueStore::getBoolForKey(const std::string& key, bool fallback) const
@@ -603,33 +545,32 @@ std::string KeyValueStore::getStringForKey(const std::string& key,
 {
     auto found = find(key);
     if (!found) return fallback;
-    if (found->first == kBool) return found->second == "1" ? "true" : "false";
-    return found->second;
+    return stored::asString(found->first, found->second);
 }
 
 void KeyValueStore::setIntegerForKey(const std::string& key, int value)
 {
-    write(key, kInt, std::to_string(value));
+    write(key, stored::kInt, std::to_string(value));
 }
 
 void KeyValueStore::setDoubleForKey(const std::string& key, double value)
 {
-    write(key, kDouble, formatNumber(value));
+    write(key, stored::kDouble, stored::formatNumber(value));
 }
 
 void KeyValueStore::setFloatForKey(const std::string& key, float value)
 {
-    write(key, kFloat, formatNumber(value));
+    write(key, stored::kFloat, stored::formatNumber(value));
 }
 
 void KeyValueStore::setBoolForKey(const std::string& key, bool value)
 {
-    write(key, kBool, value ? "1" : "0");
+    write(key, stored::kBool, value ? "1" : "0");
 }
 
 void KeyValueStore::setStringForKey(const std::string& key, const std::string& value)
 {
-    write(key, kText, value);
+    write(key, stored::kText, value);
 }
 
 void KeyValueStore::write(const std::string& key, const std::string& type, const std::string& value)
