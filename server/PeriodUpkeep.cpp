@@ -1,6 +1,7 @@
 #include "server/PeriodUpkeep.h"
 
 #include "server/Periods.h"
+#include "server/Scores.h"
 
 #include <string>
 #include <vector>
@@ -28,24 +29,13 @@ std::vector<std::string> periodsOf(SqlSession& db, const std::string& game)
     return periods;
 }
 
-std::vector<std::string> gamesOf(SqlSession& db)
-{
-    std::vector<std::string> games;
-    for (const SqlRow& row :
-         db.run("WITH RECURSIVE g(game) AS (SELECT MIN(game) FROM scores UNION ALL SELECT "
-                "(SELECT MIN(game) FROM scores WHERE game > g.game) FROM g WHERE g.game IS NOT "
-                "NULL) SELECT game FROM g WHERE game IS NOT NULL"))
-        games.push_back(row.text(0));
-    return games;
-}
-
 } // namespace
 
 std::int64_t PeriodUpkeep::removeEnded(SqlSession& db, std::int64_t now,
                                        const std::function<bool()>& stop)
 {
     std::int64_t removed = 0;
-    for (const std::string& game : gamesOf(db)) {
+    for (const std::string& game : gamesWithScores(db)) {
         for (const std::string& period : periodsOf(db, game)) {
             const std::int64_t end = periodEnd(period);
             if (end == 0 || end + kKeptAfterEnd > now) continue;

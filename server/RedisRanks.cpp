@@ -1,6 +1,7 @@
 #include "server/RedisRanks.h"
 
 #include "server/Periods.h"
+#include "server/Scores.h"
 
 #include <sodium.h>
 
@@ -38,18 +39,6 @@ bool allAnswered(const std::optional<std::vector<RedisReply>>& replies)
     for (const RedisReply& reply : *replies)
         if (reply.type == RedisReply::Type::Error) return false;
     return true;
-}
-
-// The games that have entries, one index look-up per game.
-std::vector<std::string> gamesOf(SqlSession& db)
-{
-    std::vector<std::string> games;
-    for (const SqlRow& row :
-         db.run("WITH RECURSIVE g(game) AS (SELECT MIN(game) FROM scores UNION ALL SELECT "
-                "(SELECT MIN(game) FROM scores WHERE game > g.game) FROM g WHERE g.game IS NOT "
-                "NULL) SELECT game FROM g WHERE game IS NOT NULL"))
-        games.push_back(row.text(0));
-    return games;
 }
 
 } // namespace
@@ -187,7 +176,7 @@ void RedisRanks::upkeep()
 bool RedisRanks::clearLists(SqlSession& db)
 {
     std::vector<RedisCommand> commands;
-    for (const std::string& game : gamesOf(db))
+    for (const std::string& game : gamesWithScores(db))
         for (const std::string& period : periodsOf(now_()))
             commands.push_back({"DEL", keyOf(game, period)});
     return commands.empty() || allAnswered(client_.pipeline(commands));
@@ -233,7 +222,7 @@ bool RedisRanks::fill(SqlSession& db)
     // Each page goes to Redis while the next one is read.
     std::future<bool> sending;
     auto sent = [&] { return !sending.valid() || sending.get(); };
-    for (const std::string& game : gamesOf(db)) {
+    for (const std::string& game : gamesWithScores(db)) {
         for (const std::string& period : periodsOf(now)) {
             const std::string key = keyOf(game, period);
             std::string after;
@@ -277,7 +266,7 @@ std::vector<std::string> RedisRanks::compare()
     }
     auto db = database_.connect();
     const std::int64_t now = now_();
-    for (const std::string& game : gamesOf(*db)) {
+    for (const std::string& game : gamesWithScores(*db)) {
         for (const std::string& period : periodsOf(now)) {
             const std::string key = keyOf(game, period);
             const std::int64_t entries = db->run("SELECT COUNT(*) FROM scores WHERE game = ? AND "

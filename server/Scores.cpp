@@ -58,6 +58,17 @@ std::int64_t entriesIn(SqlSession& db, const std::string& game, const std::strin
         .integer(0);
 }
 
+std::vector<std::string> gamesWithScores(SqlSession& db)
+{
+    std::vector<std::string> games;
+    for (const SqlRow& row :
+         db.run("WITH RECURSIVE g(game) AS (SELECT MIN(game) FROM scores UNION ALL SELECT "
+                "(SELECT MIN(game) FROM scores WHERE game > g.game) FROM g WHERE g.game IS NOT "
+                "NULL) SELECT game FROM g WHERE game IS NOT NULL"))
+        games.push_back(row.text(0));
+    return games;
+}
+
 std::optional<std::optional<double>> deviceScore(SqlSession& db, const std::string& game,
                                                  const std::string& period, const std::string& did)
 {

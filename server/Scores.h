@@ -30,6 +30,8 @@ std::optional<double> scoreOf(SqlSession& db, const std::string& game, const std
 std::int64_t rankOf(SqlSession& db, const std::string& game, const std::string& period,
                     double score);
 std::int64_t entriesIn(SqlSession& db, const std::string& game, const std::string& period);
+// The games that have entries, one index look-up per game.
+std::vector<std::string> gamesWithScores(SqlSession& db);
 // The entries storeScore set on this thread since the last call: the
 // transaction that set them hands them on (Service::transact).
 std::vector<ScoreChange> takeScoreChanges();
