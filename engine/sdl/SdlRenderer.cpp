@@ -3,6 +3,7 @@
 #include "engine/FontMetrics.h"
 #include "engine/Letterbox.h"
 #include "engine/Log.h"
+#include "engine/TextPlacement.h"
 
 #include <SDL_image.h>
 
@@ -425,33 +426,13 @@ void SdlRenderer::drawText(const std::string& text, const TextStyle& style, cons
     const int px = SdlTextCache::quantizePixelSize(style.size * scale);
     const float unitsPerPixel = style.size / static_cast<float>(px);
 
-    // The same measure as the label's layout, so a line fits its box.
-    const float size = style.size;
-    AdvanceFn advance = [face, size](char32_t prev, char32_t cp) {
-        return face->advance(cp, size) + (prev ? face->kerning(prev, cp, size) : 0);
-    };
-    const float wrap = box.size.width > 0 ? box.size.width + 0.01f : 0;
-    const std::vector<TextLine> lines = breakLines(text, wrap, advance);
-    const float lineHeight = face->lineHeight(size);
-    const float blockHeight = lineHeight * static_cast<float>(lines.size());
-    float top = box.maxY();
-    if (box.size.height > 0 && style.vAlign == 1)
-        top -= (box.size.height - blockHeight) / 2;
-    else if (box.size.height > 0 && style.vAlign == 2)
-        top = box.minY() + blockHeight;
-
     const Color4B tint{style.color.r, style.color.g, style.color.b, opacity};
-    for (size_t i = 0; i < lines.size(); ++i, top -= lineHeight) {
-        const SdlTextCache::Image* image = text_.line(path, px, lines[i].text);
+    for (const PlacedLine& placed : placeLines(text, style, box, *face)) {
+        const SdlTextCache::Image* image = text_.line(path, px, placed.line.text);
         if (!image) continue;
-        float x = box.minX();
-        if (box.size.width > 0 && style.hAlign == 1)
-            x += (box.size.width - lines[i].width) / 2;
-        else if (box.size.width > 0 && style.hAlign == 2)
-            x += box.size.width - lines[i].width;
+        float x = placed.left;
         // The image's baseline goes on the line's baseline.
-        const float baseline = top - face->ascender(size);
-        const float imageTop = baseline + static_cast<float>(image->ascent) * unitsPerPixel;
+        const float imageTop = placed.baseline + static_cast<float>(image->ascent) * unitsPerPixel;
         const float w = static_cast<float>(image->width) * unitsPerPixel;
         const float h = static_cast<float>(image->height) * unitsPerPixel;
         drawQuad(image->texture, image->width, image->height,
